@@ -1,0 +1,55 @@
+# Turns the five asset files into constant data in the executable's read-only image. A generated
+# assembly file pulls each file in with .incbin, so the lengths always follow the files.
+
+set(webview2_loader_sha256 465a7ddfb3a0da4c3965daf2ad6ac7548513f42329b58aebc337311c10ea0a6f)
+set(webview2_how_to_obtain
+    "Take WebView2Loader.dll from Microsoft's WebView2 SDK, NuGet package Microsoft.Web.WebView2 "
+    "version 1.0.2592.51 (build/native/x64/WebView2Loader.dll in the restored package), and pass "
+    "its path with -DTESSARINE_WEBVIEW2_LOADER=/path/to/WebView2Loader.dll.")
+if(NOT EXISTS "${TESSARINE_WEBVIEW2_LOADER}")
+    message(FATAL_ERROR "The WebView2 loader was not found at '${TESSARINE_WEBVIEW2_LOADER}'. "
+                        ${webview2_how_to_obtain})
+endif()
+file(SHA256 "${TESSARINE_WEBVIEW2_LOADER}" webview2_actual_sha256)
+if(NOT webview2_actual_sha256 STREQUAL webview2_loader_sha256)
+    message(FATAL_ERROR "'${TESSARINE_WEBVIEW2_LOADER}' is not the x64 WebView2Loader.dll 1.0.2592.51: "
+                        "its sha256 is ${webview2_actual_sha256}, expected ${webview2_loader_sha256}. "
+                        ${webview2_how_to_obtain})
+endif()
+
+set(tessarine_assets
+    setup_page "${CMAKE_SOURCE_DIR}/assets/setup.html"
+    uninstall_page "${CMAKE_SOURCE_DIR}/assets/uninstall.html"
+    product_image "${CMAKE_SOURCE_DIR}/assets/tessarine.png"
+    icon_file "${CMAKE_SOURCE_DIR}/assets/tessarine.ico"
+    webview2_loader "${TESSARINE_WEBVIEW2_LOADER}")
+
+if(WIN32)
+    set(asset_section ".section .rdata,\"dr\"")
+else()
+    set(asset_section ".section .rodata")
+endif()
+set(asset_asm "${asset_section}\n")
+set(asset_files "")
+while(tessarine_assets)
+    list(POP_FRONT tessarine_assets asset_name asset_file)
+    list(APPEND asset_files "${asset_file}")
+    string(APPEND asset_asm
+        ".balign 16\n"
+        ".globl tessarine_asset_${asset_name}_begin\n"
+        "tessarine_asset_${asset_name}_begin:\n"
+        ".incbin \"${asset_file}\"\n"
+        ".globl tessarine_asset_${asset_name}_end\n"
+        "tessarine_asset_${asset_name}_end:\n")
+endwhile()
+if(NOT WIN32)
+    string(APPEND asset_asm ".section .note.GNU-stack,\"\",@progbits\n")
+endif()
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/embedded_assets.S" CONTENT "${asset_asm}")
+set_source_files_properties("${CMAKE_BINARY_DIR}/generated/embedded_assets.S" PROPERTIES
+    OBJECT_DEPENDS "${asset_files}")
+
+add_library(tessarine_assets STATIC
+    "${CMAKE_BINARY_DIR}/generated/embedded_assets.S"
+    "${CMAKE_SOURCE_DIR}/assets/embedded.cpp")
+target_include_directories(tessarine_assets PUBLIC "${CMAKE_SOURCE_DIR}")

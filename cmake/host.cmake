@@ -1,0 +1,25 @@
+# The native build: everything that needs no Windows API, for unit tests and fuzzers.
+
+add_compile_options(-Wall -Wextra)
+if(TESSARINE_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+if(TESSARINE_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+add_library(tessarine_portable STATIC ${portable_sources} ${posix_sources})
+target_include_directories(tessarine_portable PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_compile_definitions(tessarine_portable PUBLIC TESSARINE_WEB_ADDRESS="${TESSARINE_WEB_ADDRESS}")
+target_link_libraries(tessarine_portable PUBLIC tessarine_assets)
+
+if(TESSARINE_FUZZ)
+    include(cmake/fuzz.cmake OPTIONAL)
+else()
+    include(GoogleTest)
+    add_executable(unit_tests ${portable_tests})
+    target_link_libraries(unit_tests PRIVATE tessarine_portable GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(unit_tests)
+endif()

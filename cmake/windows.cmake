@@ -1,0 +1,63 @@
+# The Windows build: Tessarine.exe, the test programs and the test tools, all run under Wine.
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+# Every Windows program that ctest starts goes through Wine, in a prefix owned by this build tree.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh;${CMAKE_BINARY_DIR}")
+
+add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+add_compile_options(-Wall -Wextra)
+# No DLL beside the executable but the system's own.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+add_library(tessarine_core STATIC ${portable_sources} ${windows_sources})
+target_include_directories(tessarine_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
+target_compile_definitions(tessarine_core PUBLIC TESSARINE_WEB_ADDRESS="${TESSARINE_WEB_ADDRESS}")
+# Only Windows' known DLLs are imported statically; anything else is loaded from the system folder
+# when it is needed.
+target_link_libraries(tessarine_core PUBLIC tessarine_assets ws2_32 shell32 user32 kernel32)
+
+add_executable(Tessarine WIN32 src/main/main_win.cpp src/main/resources.rc)
+target_link_libraries(Tessarine PRIVATE tessarine_core)
+target_link_options(Tessarine PRIVATE -municode -mwindows -s)
+set_target_properties(Tessarine PROPERTIES OUTPUT_NAME Tessarine)
+
+include(GoogleTest)
+
+add_executable(win_unit_tests ${portable_tests} ${windows_tests})
+target_link_libraries(win_unit_tests PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main)
+add_test(NAME win_unit_tests COMMAND win_unit_tests)
+
+# Test tools: one source file each. A file named *_dll.cpp becomes a DLL without that suffix.
+file(GLOB tool_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/tools/*.cpp")
+set(test_tools "")
+foreach(file IN LISTS tool_sources)
+    get_filename_component(name "${file}" NAME_WE)
+    if(name MATCHES "^(.*)_dll$")
+        set(name "${CMAKE_MATCH_1}")
+        add_library(${name} SHARED "${file}")
+        set_target_properties(${name} PROPERTIES PREFIX "")
+        target_link_options(${name} PRIVATE -Wl,--kill-at)
+    else()
+        add_executable(${name} "${file}")
+    endif()
+    target_link_libraries(${name} PRIVATE shell32 user32)
+    target_link_options(${name} PRIVATE -municode)
+    list(APPEND test_tools ${name})
+endforeach()
+if(TARGET fake_msedge)
+    target_link_options(fake_msedge PRIVATE -mwindows)
+endif()
+
+file(GLOB e2e_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp"
+                                        "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
+if(e2e_sources)
+    add_executable(e2e_tests ${e2e_sources})
+    target_include_directories(e2e_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+    target_link_libraries(e2e_tests PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main)
+    add_dependencies(e2e_tests Tessarine ${test_tools})
+    gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES TIMEOUT 180)
+endif()
+
+include(cmake/browser_tests.cmake OPTIONAL)

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in a throw-away prefix owned by the build tree:
+#   wine-run.sh BUILD_DIR PROGRAM [ARGS...]
+# The prefix is BUILD_DIR/wine/NAME, NAME taken from TESSARINE_WINE_PREFIX (default "default"). It
+# is made once with wineboot and then given the test stand-ins at the paths where the program looks
+# for Edge and PowerShell. TESSARINE_WINE_NO_EDGE=1 makes sure no Edge is there at all.
+set -euo pipefail
+
+build_dir=$(cd "$1" && pwd)
+shift
+name=${TESSARINE_WINE_PREFIX:-default}
+export WINEPREFIX="$build_dir/wine/$name"
+export WINEDEBUG=-all
+export WINEARCH=win64
+
+# Windows need a display: start a private Xvfb when there is none.
+if [ -z "${DISPLAY:-}" ]; then
+    display=$(( 100 + $(printf '%s' "$build_dir" | cksum | cut -d' ' -f1) % 400 ))
+    (
+        flock 9
+        if [ ! -e "/tmp/.X11-unix/X$display" ]; then
+            setsid Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
+            for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+        fi
+    ) 9>"/tmp/tessarine-xvfb-$display.lock"
+    export DISPLAY=":$display"
+fi
+
+mkdir -p "$build_dir/wine"
+(
+    flock 9
+    if [ ! -e "$WINEPREFIX/.tessarine-ready" ]; then
+        rm -rf "$WINEPREFIX"
+        # No Mono or Gecko: nothing here needs them, and there is no network to fetch them.
+        WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot --init >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\DllOverrides' /v powershell.exe /d native /f >/dev/null 2>&1
+        wineserver --wait
+        touch "$WINEPREFIX/.tessarine-ready"
+    fi
+
+    c="$WINEPREFIX/drive_c"
+    edge_x86="$c/Program Files (x86)/Microsoft/Edge/Application"
+    edge_x64="$c/Program Files/Microsoft/Edge/Application"
+    if [ "${TESSARINE_WINE_NO_EDGE:-0}" = 1 ]; then
+        rm -rf "$edge_x86" "$edge_x64"
+    elif [ -e "$build_dir/fake_msedge.exe" ]; then
+        mkdir -p "$edge_x86"
+        cp -u "$build_dir/fake_msedge.exe" "$edge_x86/msedge.exe"
+    fi
+    if [ -e "$build_dir/fake_powershell.exe" ]; then
+        mkdir -p "$c/windows/system32/WindowsPowerShell/v1.0"
+        cp -u "$build_dir/fake_powershell.exe" "$c/windows/system32/WindowsPowerShell/v1.0/powershell.exe"
+    fi
+    if [ -e "$build_dir/fake_dwmapi.dll" ]; then
+        # Loaded only by processes that run with WINEDLLOVERRIDES=dwmapi=n.
+        cp -u "$build_dir/fake_dwmapi.dll" "$c/windows/system32/dwmapi.dll"
+    fi
+) 9>"$build_dir/wine/$name.lock"
+
+exec wine "$@"

@@ -1,0 +1,42 @@
+// Showing a session's page in an Edge application window on a throw-away profile, and finding that
+// window afterwards to give it the light caption colours.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessarine::host {
+
+inline constexpr std::string_view kEdgePreferences =
+    R"({"browser":{"has_seen_welcome_page":true,"show_home_button":false},)"
+    R"("signin":{"allowed":false,"allowed_on_next_startup":false},"sync":{"suppress_start":true},)"
+    R"("edge":{"first_run_completed":true,"show_hub_apps_tower":false},)"
+    R"("distribution":{"skip_first_run_ui":true,"do_not_create_desktop_shortcut":true}})";
+
+// The Edge profile folder of both sessions, in the temporary folder.
+std::filesystem::path app_profile_directory();
+
+// The 13 arguments Edge gets, in order.
+std::vector<std::wstring> edge_arguments(std::string_view url, std::string_view window_size,
+                                         const std::filesystem::path& profile);
+
+// The first of the two fixed Edge paths that is a regular file, else the bare name "msedge.exe".
+std::filesystem::path find_edge_path();
+
+// Seeds the profile, starts Edge on `url` and grants it the foreground. Gives Edge's process id,
+// or nothing when it could not be started.
+std::optional<std::uint32_t> launch_app_window(std::string_view url, std::string_view window_size);
+
+// Starts the detached thread that looks for the product's window for about three seconds and gives
+// it its caption colours. False when the thread could not be created.
+bool start_window_watcher();
+
+// Applies the caption treatment to the first visible top-level window whose title is the
+// product's. True when a window was treated. One try of the watcher.
+bool theme_first_app_window();
+
+}  // namespace tessarine::host

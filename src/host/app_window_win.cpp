@@ -1,0 +1,149 @@
+#include "host/app_window.h"
+
+#include <thread>
+
+#include "host/process.h"
+#include "host/system.h"
+#include "host/window_title.h"
+#include "host/windows.h"
+#include "storage/locations.h"
+#include "storage/text.h"
+
+namespace tessarine::host {
+namespace {
+
+// A file does not exist when its metadata cannot be queried.
+bool path_exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::status(path, error)) && !error;
+}
+
+void seed_profile(const std::filesystem::path& profile) {
+    std::error_code ignored;
+    std::filesystem::create_directories(profile / L"Default", ignored);
+    // Edge rewrites its Preferences after the first run; an existing file stays as it is.
+    if (!path_exists(profile / L"First Run")) write_file_bytes(profile / L"First Run", "");
+    if (!path_exists(profile / L"Default" / L"Preferences")) {
+        write_file_bytes(profile / L"Default" / L"Preferences", kEdgePreferences);
+    }
+}
+
+struct WindowSearch {
+    std::string_view action = "theme";
+    bool found = false;
+};
+
+using DwmSetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+
+// dwmapi.dll is not one of Windows' known DLLs, so it is loaded from the system folder by hand
+// rather than imported (an import would be looked for beside the program first).
+DwmSetWindowAttributeFn dwm_set_window_attribute() {
+    static DwmSetWindowAttributeFn function = [] {
+        HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return dwm == nullptr ? nullptr
+                              : reinterpret_cast<DwmSetWindowAttributeFn>(
+                                    reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
+    }();
+    return function;
+}
+
+void apply_caption_theme(HWND window) {
+    DwmSetWindowAttributeFn set = dwm_set_window_attribute();
+    if (set == nullptr) return;
+    struct Attribute {
+        DWORD number;
+        DWORD value;
+    };
+    // The older and the current number of the dark-mode attribute (both off), then the caption
+    // colour (red 244, green 244, blue 246) and the caption text colour (17, 17, 19).
+    constexpr Attribute attributes[] = {{19, FALSE}, {20, FALSE}, {35, 0x00F6F4F4}, {36, 0x00131111}};
+    for (const Attribute& attribute : attributes) {
+        set(window, attribute.number, &attribute.value, sizeof attribute.value);
+    }
+}
+
+BOOL CALLBACK enum_windows_proc(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<WindowSearch*>(context);
+    if (!IsWindowVisible(window)) return TRUE;
+    wchar_t title[kTitleBufferUnits] = {};
+    int n = GetWindowTextW(window, title, static_cast<int>(kTitleBufferUnits));
+    if (n <= 0) return TRUE;
+    if (!is_app_window_title(utf8_from_wide(std::wstring_view(title, static_cast<std::size_t>(n))))) {
+        return TRUE;
+    }
+    if (search->action == "theme") apply_caption_theme(window);
+    search->found = true;
+    return FALSE;
+}
+
+void watch_app_window() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (theme_first_app_window()) return;
+    }
+}
+
+}  // namespace
+
+std::filesystem::path app_profile_directory() { return temp_directory() / L"TessarineSetupProfile"; }
+
+std::vector<std::wstring> edge_arguments(std::string_view url, std::string_view window_size,
+                                         const std::filesystem::path& profile) {
+    return {
+        wide_from_utf8("--app=" + std::string(url)),
+        L"--new-window",
+        wide_from_utf8(window_size),
+        wide_from_utf8("--user-data-dir=" + utf8_from_wide(profile.native())),
+        L"--no-first-run",
+        L"--no-default-browser-check",
+        L"--disable-sync",
+        L"--no-service-autorun",
+        L"--disable-component-update",
+        L"--disable-background-networking",
+        L"--disable-features=Translate,msImplicitSignin,msEdgeAccountConsistency,"
+        L"msSignInConsistency,msEdgeFirstRunExperience,msUndersideButton",
+        L"--disable-extensions",
+        L"--force-light-mode",
+    };
+}
+
+std::filesystem::path find_edge_path() {
+    for (const wchar_t* fixed : {L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+                                 L"C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe"}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(fixed, error)) return fixed;
+    }
+    return L"msedge.exe";
+}
+
+std::optional<std::uint32_t> launch_app_window(std::string_view url, std::string_view window_size) {
+    std::filesystem::path profile = app_profile_directory();
+    seed_profile(profile);
+    std::filesystem::path edge = find_edge_path();
+    if (!edge.has_parent_path()) {
+        auto found = search_program(edge.native());
+        if (!found) return std::nullopt;
+        edge = *found;
+    }
+    AllowSetForegroundWindow(ASFW_ANY);
+    std::optional<std::uint32_t> id = start_program(edge, edge_arguments(url, window_size, profile));
+    if (id) AllowSetForegroundWindow(*id);
+    return id;
+}
+
+bool start_window_watcher() {
+    try {
+        std::thread(watch_app_window).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+bool theme_first_app_window() {
+    WindowSearch search;
+    EnumWindows(enum_windows_proc, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace tessarine::host

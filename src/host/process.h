@@ -1,0 +1,44 @@
+// Starting the Windows tools and programs that the flows use. Programs are always started by full
+// path: CreateProcessW's own search looks in the current folder and the program's folder, where a
+// downloaded file could have been planted.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tessarine::host {
+
+enum class ToolWindow { shown, hidden };  // hidden: CREATE_NO_WINDOW
+
+struct ToolRun {
+    bool started = false;
+    std::string output;  // everything the tool wrote to its standard output
+};
+
+// Starts the tool with an empty standard input, reads its standard output and error in full and
+// waits until it exits. The exit status is not looked at.
+ToolRun run_tool(const std::filesystem::path& program, std::span<const std::wstring> arguments,
+                 ToolWindow window);
+
+// Starts cmd.exe with "/C" and the command text passed literally, releases its handles at once and
+// never waits for it.
+bool start_cmd_detached(std::wstring_view command_text);
+
+// Starts a program as an ordinary child (inherited environment, working folder and standard
+// handles; its window shows normally) and releases its handles. Gives its process id.
+std::optional<std::uint32_t> start_program(const std::filesystem::path& program,
+                                           std::span<const std::wstring> arguments);
+
+// The tools, by their full paths in the system folder.
+std::filesystem::path powershell_path();
+std::filesystem::path reg_path();
+std::filesystem::path cmd_path();
+
+// Finds a program by its bare name in the system folder, the Windows folder and then each folder
+// of PATH; never in the running program's folder nor the current one.
+std::optional<std::filesystem::path> search_program(std::wstring_view file_name);
+
+}  // namespace tessarine::host

@@ -1,0 +1,122 @@
+#include "host/socket.h"
+
+#include "host/windows.h"
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+
+namespace tessarine::host {
+namespace {
+
+constexpr auto kSilenceTimeout = std::chrono::seconds(5);
+constexpr auto kRequestDeadline = std::chrono::seconds(10);
+constexpr int kBacklog = 128;
+
+class SocketConnection final : public Connection {
+public:
+    explicit SocketConnection(SOCKET socket)
+        : socket_(socket), deadline_(Clock::now() + kRequestDeadline) {
+        u_long blocking = 0;
+        ioctlsocket(socket_, FIONBIO, &blocking);
+    }
+    ~SocketConnection() override { closesocket(socket_); }
+    SocketConnection(const SocketConnection&) = delete;
+    SocketConnection& operator=(const SocketConnection&) = delete;
+
+    std::ptrdiff_t read(std::span<char> into) override {
+        // Five seconds of silence end a request, and so does the whole-request deadline, so a
+        // client that trickles a byte now and then cannot hold the loop.
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+        if (left.count() <= 0) return -1;
+        DWORD timeout = static_cast<DWORD>(std::min<std::int64_t>(
+            left.count(), std::chrono::milliseconds(kSilenceTimeout).count()));
+        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                   sizeof timeout);
+        int n = recv(socket_, into.data(), static_cast<int>(into.size()), 0);
+        return n == SOCKET_ERROR ? -1 : n;
+    }
+
+    void write(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
+            int n = send(socket_, bytes.data(), chunk, 0);
+            if (n == SOCKET_ERROR || n <= 0) return;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    SOCKET socket_;
+    Clock::time_point deadline_;
+};
+
+class LoopbackListener final : public Listener {
+public:
+    LoopbackListener(SOCKET socket, std::uint16_t port) : socket_(socket), port_(port) {}
+    ~LoopbackListener() override { closesocket(socket_); }
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    std::uint16_t port() const override { return port_; }
+
+    Accepted accept(std::chrono::milliseconds wait) override {
+        // Waiting on the socket instead of sleeping answers a request the moment it arrives.
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(socket_, &readable);
+        timeval timeout{static_cast<long>(wait.count() / 1000),
+                        static_cast<long>(wait.count() % 1000 * 1000)};
+        int ready = select(0, &readable, nullptr, nullptr, &timeout);
+        if (ready == SOCKET_ERROR) return {.connection = nullptr, .failed = true};
+        if (ready == 0) return {};
+        SOCKET client = ::accept(socket_, nullptr, nullptr);
+        if (client == INVALID_SOCKET) {
+            int error = WSAGetLastError();
+            if (error == WSAEWOULDBLOCK || error == WSAECONNRESET) return {};
+            return {.connection = nullptr, .failed = true};
+        }
+        return {.connection = std::make_unique<SocketConnection>(client)};
+    }
+
+private:
+    SOCKET socket_;
+    std::uint16_t port_;
+};
+
+}  // namespace
+
+std::unique_ptr<Listener> bind_loopback_listener() {
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started) return nullptr;
+
+    SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (socket == INVALID_SOCKET) return nullptr;
+    // No other process may bind the same port while this session holds it.
+    BOOL exclusive = TRUE;
+    setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+               sizeof exclusive);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR ||
+        listen(socket, kBacklog) == SOCKET_ERROR) {
+        closesocket(socket);
+        return nullptr;
+    }
+    sockaddr_in bound{};
+    int length = sizeof bound;
+    if (getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &length) == SOCKET_ERROR) {
+        closesocket(socket);
+        return nullptr;
+    }
+    u_long non_blocking = 1;
+    ioctlsocket(socket, FIONBIO, &non_blocking);
+    return std::make_unique<LoopbackListener>(socket, ntohs(bound.sin_port));
+}
+
+}  // namespace tessarine::host

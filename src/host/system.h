@@ -1,0 +1,34 @@
+// The process's view of its environment: variables, folders, its own path and arguments.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessarine::host {
+
+// The variable's value; present also when it is set to the empty text.
+std::optional<std::wstring> environment_variable(std::wstring_view name);
+
+// The temporary folder as GetTempPathW reports it.
+std::filesystem::path temp_directory();
+
+// The Windows system folder (GetSystemDirectoryW), for the tools the program starts.
+std::filesystem::path system_directory();
+
+// The full path of the running executable, or nothing when the system cannot tell.
+std::optional<std::filesystem::path> running_program_path();
+
+// Every argument of the process, the program's own path first, as lossy UTF-8.
+std::vector<std::string> argument_list();
+
+std::uint32_t current_process_id();
+
+// Restricts DLL loading to the system folder, so that nothing planted beside the program (a
+// downloads folder) is ever loaded.
+void restrict_dll_search();
+
+}  // namespace tessarine::host

@@ -1,0 +1,83 @@
+#include "host/system.h"
+
+#include "host/windows.h"
+#include "storage/text.h"
+
+#include <shellapi.h>
+
+namespace tessarine::host {
+namespace {
+
+// Grows the buffer until `fill` reports a result that fits. `fill(buffer, size)` gives the number
+// of units written without the terminator, a value >= size when the buffer was too small, or 0 on
+// failure.
+template <typename Fill>
+std::optional<std::wstring> grow_and_fill(Fill fill) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        DWORD n = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return std::nullopt;
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return buffer;
+        }
+        buffer.resize(std::max<std::size_t>(buffer.size() * 2, n + 1));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::wstring> environment_variable(std::wstring_view name) {
+    std::wstring key(name);
+    SetLastError(ERROR_SUCCESS);
+    DWORD needed = GetEnvironmentVariableW(key.c_str(), nullptr, 0);
+    if (needed == 0) {
+        // Zero is also the answer for a variable that exists with an empty value.
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::wstring();
+    }
+    std::wstring value(needed, L'\0');
+    DWORD n = GetEnvironmentVariableW(key.c_str(), value.data(), needed);
+    if (n >= needed) return std::nullopt;
+    value.resize(n);
+    return value;
+}
+
+std::filesystem::path temp_directory() {
+    // GetTempPathW reports the length it needs including the terminator when the buffer is short.
+    auto path = grow_and_fill([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
+    return path ? std::filesystem::path(*path) : std::filesystem::path(L"C:\\Windows\\Temp\\");
+}
+
+std::filesystem::path system_directory() {
+    auto path = grow_and_fill([](wchar_t* buffer, DWORD size) {
+        return GetSystemDirectoryW(buffer, size);
+    });
+    return path ? std::filesystem::path(*path) : std::filesystem::path(L"C:\\Windows\\System32");
+}
+
+std::optional<std::filesystem::path> running_program_path() {
+    // GetModuleFileNameW truncates silently and returns the buffer size when the path is longer.
+    auto path = grow_and_fill([](wchar_t* buffer, DWORD size) {
+        return GetModuleFileNameW(nullptr, buffer, size);
+    });
+    if (!path) return std::nullopt;
+    return std::filesystem::path(*path);
+}
+
+std::vector<std::string> argument_list() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (argv == nullptr) return arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(utf8_from_wide(argv[i]));
+    LocalFree(argv);
+    return arguments;
+}
+
+std::uint32_t current_process_id() { return GetCurrentProcessId(); }
+
+void restrict_dll_search() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }
+
+}  // namespace tessarine::host

@@ -1,0 +1,33 @@
+#pragma once
+
+// Recognising the product's Edge window by its title. Pure text tests; reading titles from the
+// window manager lives with the window watcher.
+
+#include <cstddef>
+#include <string_view>
+
+namespace tessarine {
+
+// The title buffer handed to GetWindowTextW, in UTF-16 code units. One unit is the terminating
+// zero, so a title is read with at most 511 units.
+inline constexpr std::size_t kTitleBufferUnits = 512;
+
+// Whether a window with this UTF-8 title is taken for the product's window. The first rule that
+// applies decides:
+//   1. a title containing "Antigravity", "Visual Studio" or "VS Code" is not (code editors that
+//      show a project or file named after the product);
+//   2. exactly "Tessarine", ASCII letters compared without regard to case, is;
+//   3. a title beginning with "Tessarine" is;
+//   4. a title ending with " Tessarine" is ("Install Tessarine", "Board - Tessarine");
+//   5. a title containing "127.0.0.1" is (Edge shows the page address until the page's own
+//      title has loaded);
+//   6. any other is not.
+// Rules 1, 3, 4 and 5 compare case-sensitively.
+bool is_app_window_title(std::string_view utf8_title);
+
+// The part of `title` that GetWindowTextW would deliver into the title buffer: at most the
+// first kTitleBufferUnits - 1 code units. The cut may leave half of a surrogate pair at the end;
+// the lossy conversion to UTF-8 then turns it into U+FFFD, as it does for the real call.
+std::wstring_view cut_window_title(std::wstring_view title);
+
+}  // namespace tessarine

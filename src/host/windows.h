@@ -1,0 +1,11 @@
+// The one place that includes <windows.h>. Lower-case header names matter when cross-compiling on a
+// case-sensitive file system.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>

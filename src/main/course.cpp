@@ -1,0 +1,23 @@
+#include "main/course.h"
+
+#include <algorithm>
+
+namespace tessarine {
+
+Course choose_course(std::span<const std::string> arguments) {
+    auto present = [&](std::string_view option) {
+        return std::ranges::find(arguments, option) != arguments.end();
+    };
+    if (!present("--uninstall")) return Course::setup_session;
+    if (present("--wipe-boards")) return Course::silent_wipe;
+    if (present("--keep-boards")) return Course::silent_keep;
+    return Course::uninstall_session;
+}
+
+std::optional<std::string> port_file_argument(std::span<const std::string> arguments) {
+    auto option = std::ranges::find(arguments, std::string_view("--setup-no-browser"));
+    if (option == arguments.end() || std::next(option) == arguments.end()) return std::nullopt;
+    return *std::next(option);
+}
+
+}  // namespace tessarine

@@ -1,0 +1,26 @@
+// The program's entry point: reads the command line once and runs exactly one course.
+
+#include "host/system.h"
+#include "host/windows.h"
+#include "main/course.h"
+#include "setup/session.h"
+#include "uninstall/session.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    using namespace tessarine;
+    host::restrict_dll_search();
+    std::vector<std::string> arguments = host::argument_list();
+    switch (choose_course(arguments)) {
+        case Course::setup_session:
+            run_native_install_cli();
+            return 0;
+        case Course::uninstall_session:
+            run_native_uninstall_cli();
+            return 0;
+        case Course::silent_keep:
+        case Course::silent_wipe:
+            perform_clean_uninstall_cleanup(choose_course(arguments) == Course::silent_wipe);
+            schedule_binary_self_removal_and_exit();
+    }
+    return 0;
+}

@@ -1,0 +1,182 @@
+#include "server/http.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+#include <vector>
+
+#include "server/reply.h"
+#include "storage/text.h"
+
+namespace tessarine {
+namespace {
+
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+
+// The byte length of the UTF-8 sequence that `lead` starts; the text is valid UTF-8 here.
+std::size_t utf8_sequence_length(char lead) {
+    auto byte = static_cast<unsigned char>(lead);
+    if (byte < 0x80) return 1;
+    if (byte >= 0xF0) return 4;
+    if (byte >= 0xE0) return 3;
+    return 2;
+}
+
+bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Calls `each(line)` for every line of `text`: lines end at a line feed, one carriage return just
+// before it is dropped, and the last line needs no line feed.
+template <typename F>
+void for_each_line(std::string_view text, F each) {
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        each(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+struct Header {
+    std::string_view name;
+    std::string_view value;
+};
+
+std::optional<Header> split_header(std::string_view line) {
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    return Header{trim_white_space(line.substr(0, colon)), trim_white_space(line.substr(colon + 1))};
+}
+
+std::uint64_t parse_content_length_value(std::string_view value) {
+    if (value.starts_with('+')) value.remove_prefix(1);
+    if (value.empty()) return 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return 0;
+    }
+    std::uint64_t n = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (error != std::errc{} || end != value.data() + value.size()) return 0;
+    return n;
+}
+
+// The last value of a header (the first line is the request line and never a header).
+std::optional<std::string> last_header(std::string_view head, std::string_view wanted) {
+    std::optional<std::string> found;
+    bool first = true;
+    for_each_line(head, [&](std::string_view line) {
+        if (std::exchange(first, false)) return;
+        if (auto header = split_header(line);
+            header && equals_ascii_case_insensitive(header->name, wanted)) {
+            found = std::string(header->value);
+        }
+    });
+    return found;
+}
+
+// The first `limit` words of `text`, split at runs of white space (the Unicode property).
+std::vector<std::string_view> split_white_space(std::string_view text, std::size_t limit) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    std::optional<std::size_t> word_start;
+    while (i <= text.size() && words.size() < limit) {
+        std::size_t length = i < text.size() ? utf8_sequence_length(text[i]) : 1;
+        bool space = i == text.size() || trim_white_space(text.substr(i, length)).empty();
+        if (space && word_start) {
+            words.push_back(text.substr(*word_start, i - *word_start));
+            word_start.reset();
+        } else if (!space && !word_start) {
+            word_start = i;
+        }
+        i += length;
+    }
+    return words;
+}
+
+}  // namespace
+
+std::uint64_t scan_content_length(std::string_view head) {
+    std::uint64_t length = 0;
+    for_each_line(head, [&](std::string_view line) {
+        if (auto header = split_header(line);
+            header && equals_ascii_case_insensitive(header->name, "content-length")) {
+            length = parse_content_length_value(header->value);
+        }
+    });
+    return length;
+}
+
+ReadResult read_request(ByteSource& source) {
+    std::vector<char> buffer;
+    buffer.reserve(kReadPieceBytes);
+    std::array<char, kReadPieceBytes> piece;
+    std::optional<std::size_t> body_start;
+    std::uint64_t content_length = 0;
+
+    auto complete = [&] { return buffer.size() - *body_start >= content_length; };
+    for (;;) {
+        std::ptrdiff_t n = source.read(piece);
+        if (n <= 0) break;
+        buffer.insert(buffer.end(), piece.begin(), piece.begin() + n);
+        if (body_start) {
+            if (complete()) break;
+            continue;
+        }
+        std::string_view held(buffer.data(), buffer.size());
+        std::size_t p = held.find(kHeaderEnd);
+        if (p == std::string_view::npos) {
+            if (held.size() > kMaxHeadBytes) return {ReadStatus::too_large, {}};
+            continue;
+        }
+        if (p > kMaxHeadBytes) return {ReadStatus::too_large, {}};
+        content_length = scan_content_length(utf8_lossy(held.substr(0, p)));
+        if (content_length > kMaxBodyBytes) return {ReadStatus::too_large, {}};
+        body_start = p + kHeaderEnd.size();
+        if (complete()) break;
+    }
+    if (buffer.empty()) return {ReadStatus::nothing, {}};
+
+    std::string_view held(buffer.data(), buffer.size());
+    std::string head = utf8_lossy(held.substr(0, body_start.value_or(held.size())));
+    ReadResult result{ReadStatus::request, {}};
+    ParsedRequest& request = result.request;
+
+    std::string_view request_line = std::string_view(head).substr(0, head.find('\n'));
+    if (request_line.size() < head.size() && request_line.ends_with('\r')) {
+        request_line.remove_suffix(1);
+    }
+    std::vector<std::string_view> words = split_white_space(request_line, 2);
+    if (!words.empty()) request.method = std::string(words[0]);
+    if (words.size() > 1) request.target = std::string(words[1]);
+    if (body_start) request.body = utf8_lossy(held.substr(*body_start));
+    request.host = last_header(head, "host");
+    request.origin = last_header(head, "origin");
+    return result;
+}
+
+std::optional<std::string_view> refuse_foreign_request(const ParsedRequest& request,
+                                                       std::uint16_t port) {
+    std::string port_text = std::to_string(port);
+    auto is_own = [&](std::string_view value, std::string_view scheme) {
+        for (std::string_view name : {"127.0.0.1", "localhost"}) {
+            if (equals_ascii_case_insensitive(value, std::string(scheme) + std::string(name) + ":" +
+                                                         port_text)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (request.host && !is_own(*request.host, "")) return kForbiddenReply;
+    if (request.origin && !is_own(*request.origin, "http://")) return kForbiddenReply;
+    return std::nullopt;
+}
+
+}  // namespace tessarine

@@ -1,0 +1,62 @@
+// Reading one HTTP/1.1 request from a connection, and the checks every request passes before a
+// session's routes see it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tessarine {
+
+// What a route handler receives. All texts are made from the received bytes by lossy UTF-8
+// conversion. `host` and `origin` are kept only for the loopback checks.
+struct ParsedRequest {
+    std::string method = "GET";
+    std::string target = "/";
+    std::string body;
+    std::optional<std::string> host;
+    std::optional<std::string> origin;
+};
+
+// Where request bytes come from: a socket, or a buffer in tests and fuzzers.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads at most into.size() bytes. Gives the number read, 0 when the peer closed its side, or
+    // a negative number when the read failed or timed out.
+    virtual std::ptrdiff_t read(std::span<char> into) = 0;
+};
+
+inline constexpr std::size_t kReadPieceBytes = 4096;
+inline constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+inline constexpr std::uint64_t kMaxBodyBytes = 1024 * 1024;
+
+enum class ReadStatus {
+    request,    // `request` holds what arrived
+    nothing,    // no byte arrived: the connection gets no response
+    too_large,  // the head or the declared body is over its bound: answer 413
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::nothing;
+    ParsedRequest request;
+};
+
+// Reads until the blank line after the headers and then until Content-Length body bytes have
+// arrived, or until the source closes, fails or times out; whatever arrived by then is the request.
+ReadResult read_request(ByteSource& source);
+
+// The Content-Length of a head text (request line and header lines, without the blank line): the
+// last line naming it decides; a value that is not a plain unsigned 64-bit decimal reads as 0.
+std::uint64_t scan_content_length(std::string_view head);
+
+// The reply for a request that must not reach the routes: one whose Host names another site than
+// this listener (a rebinding host name) or whose Origin is another page. Gives nothing for a
+// request that may go on.
+std::optional<std::string_view> refuse_foreign_request(const ParsedRequest& request,
+                                                       std::uint16_t port);
+
+}  // namespace tessarine

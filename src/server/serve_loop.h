@@ -1,0 +1,60 @@
+// The loop that serves a session's page: one connection at a time, to completion, on the calling
+// thread, until a stop rule fires.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "server/http.h"
+#include "server/reply.h"
+
+namespace tessarine {
+
+using Clock = std::chrono::steady_clock;
+
+// Set by the close routes, read by the loop; never cleared.
+using StopFlag = std::atomic<bool>;
+
+// Writes exactly one reply for the request.
+using RouteHandler = std::function<void(const ParsedRequest&, Responder&)>;
+
+// An accepted connection: blocking, with a read time-out of 5 seconds of silence and at most 10
+// seconds for the whole request. Closed when destroyed.
+class Connection : public ByteSource, public Responder {};
+
+struct Accepted {
+    std::unique_ptr<Connection> connection;  // empty when none arrived in time
+    bool failed = false;                     // the accept failed for another reason
+};
+
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual std::uint16_t port() const = 0;
+    // Waits at most `wait` for a connection.
+    virtual Accepted accept(std::chrono::milliseconds wait) = 0;
+};
+
+struct ServeOptions {
+    bool idle_rule = true;  // end once the page has gone quiet
+    Clock::time_point start;
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+};
+
+inline constexpr std::chrono::milliseconds kPollInterval{30};
+inline constexpr std::chrono::seconds kIdleAfterStart{20};
+inline constexpr std::chrono::seconds kIdleAfterConnection{10};
+
+// Serves until the stop flag is set, the idle rule fires or accepting fails. Requests from other
+// sites or pages are refused before the handler sees them.
+void serve_loop(Listener& listener, const StopFlag& stop, const ServeOptions& options,
+                const RouteHandler& handler);
+
+// Reads one request from `connection` and answers it: the handler for a request that may go on,
+// 403 or 413 for one that may not, nothing for a connection that sent nothing.
+void serve_connection(Connection& connection, std::uint16_t port, const RouteHandler& handler);
+
+}  // namespace tessarine

@@ -1,0 +1,27 @@
+// The install request, read from the body text without parsing it as JSON.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessarine {
+
+struct InstallRequest {
+    std::string install_dir;  // used verbatim as a path
+    std::string boards_dir;
+    bool desktop = false;
+    bool start_menu = false;
+    bool launch = false;
+    bool start_fresh = false;
+    bool skip_registry = false;
+};
+
+// Folder fields fall back to the defaults the page proposed; each flag is on only when the body
+// holds its key, a colon and true with nothing in between (the browser's compact form).
+InstallRequest parse_install_request(std::string_view body, std::string_view default_install_dir,
+                                     std::string_view default_boards_dir);
+
+std::string install_success_body(bool launched);
+std::string install_failure_body(std::string_view error_text);
+
+}  // namespace tessarine

@@ -1,0 +1,27 @@
+// The setup API's route table and the rules around it, apart from the work behind the routes.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace tessarine {
+
+inline constexpr std::string_view kVersion = "1.0.0";
+
+enum class SetupRoute { page, icon, scan, pick_folder, install, heartbeat, close, not_found };
+
+// Exact targets for the five working routes (a query string defeats them, a wrong method falls
+// through), then the heartbeat and close prefixes for any method, then not found.
+SetupRoute route_setup_request(std::string_view method, std::string_view target);
+
+// Whether a close request ends the session: always with "explicit=1" in its target, otherwise only
+// once the session is more than three seconds old (the page's unload beacon during a reload).
+bool setup_close_stops(std::string_view target, std::chrono::steady_clock::duration since_start);
+
+// The setup page with its markers filled: the version, then the escaped install folder, then the
+// escaped boards folder, each pass over the result of the one before.
+std::string render_setup_page(std::string_view page, std::string_view install_dir_text,
+                              std::string_view boards_dir_text);
+
+}  // namespace tessarine

@@ -1,0 +1,105 @@
+#include "setup/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "assets/embedded.h"
+#include "host/app_window.h"
+#include "host/socket.h"
+#include "host/system.h"
+#include "main/course.h"
+#include "server/serve_loop.h"
+#include "setup/board_scan.h"
+#include "setup/folder_picker.h"
+#include "setup/install.h"
+#include "setup/routes.h"
+#include "storage/locations.h"
+#include "storage/path_text.h"
+
+namespace tessarine {
+namespace {
+
+struct SetupSession {
+    std::string boards_dir_text;
+    std::string install_dir_text;
+    InstallContext install;
+    Clock::time_point start;
+    StopFlag stop{false};
+};
+
+void handle(SetupSession& session, const ParsedRequest& request, Responder& out) {
+    switch (route_setup_request(request.method, request.target)) {
+        case SetupRoute::page:
+            out.write(html_reply(render_setup_page(assets::setup_page(), session.install_dir_text,
+                                                   session.boards_dir_text)));
+            return;
+        case SetupRoute::icon: {
+            auto image = assets::product_image();
+            out.write(image_reply_head(image.size()));
+            out.write(std::string_view(image.data(), image.size()));
+            return;
+        }
+        case SetupRoute::scan:
+            out.write(json_reply(scan_reply_body(request.body)));
+            return;
+        case SetupRoute::pick_folder:
+            out.write(json_reply(pick_folder_reply_body(pick_folder())));
+            return;
+        case SetupRoute::install:
+            out.write(run_install(parse_install_request(request.body, session.install_dir_text,
+                                                        session.boards_dir_text),
+                                  session.install));
+            return;
+        case SetupRoute::heartbeat:
+            out.write(kFixedJsonReply);
+            return;
+        case SetupRoute::close:
+            out.write(kFixedCloseReply);
+            if (setup_close_stops(request.target, Clock::now() - session.start)) {
+                session.stop.exchange(true);
+            }
+            return;
+        case SetupRoute::not_found:
+            out.write(kFixed404Reply);
+            return;
+    }
+}
+
+}  // namespace
+
+void run_native_install_cli() {
+    SetupSession session;
+    std::optional<std::string> recorded = read_custom_storage_root();
+    std::filesystem::path boards = recorded ? path_from_text(*recorded) : get_default_root_dir();
+
+    std::optional<std::filesystem::path> program = host::running_program_path();
+    std::optional<std::wstring> localappdata = host::environment_variable(L"LOCALAPPDATA");
+    std::optional<std::wstring> appdata = host::environment_variable(L"APPDATA");
+    if (!program || !localappdata || !appdata) return;
+    session.install = {*program, *appdata};
+    session.install_dir_text =
+        path_text(std::filesystem::path(*localappdata) / L"Programs" / L"Tessarine");
+    session.boards_dir_text = path_text(boards);
+
+    std::unique_ptr<Listener> listener = host::bind_loopback_listener();
+    if (!listener) return;
+    std::string address = "http://127.0.0.1:" + std::to_string(listener->port()) + "/";
+
+    std::vector<std::string> arguments = host::argument_list();
+    std::optional<std::string> port_file = port_file_argument(arguments);
+    if (port_file) {
+        write_file_bytes(path_from_text(*port_file), std::to_string(listener->port()));
+    } else if (host::launch_app_window(address, "--window-size=560,640")) {
+        if (!host::start_window_watcher()) {
+            std::fputs("failed to spawn thread\n", stderr);
+            std::exit(101);
+        }
+    }
+
+    session.start = Clock::now();
+    ServeOptions options{.idle_rule = !port_file, .start = session.start};
+    serve_loop(*listener, session.stop, options,
+               [&](const ParsedRequest& request, Responder& out) { handle(session, request, out); });
+}
+
+}  // namespace tessarine

@@ -1,0 +1,26 @@
+// Shortcuts, the uninstall entry and the file association, made by one hidden PowerShell script.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tessarine {
+
+struct ShellIntegration {
+    std::filesystem::path installed_program;
+    std::filesystem::path icon_file;
+    std::filesystem::path install_dir;
+    bool desktop = false;
+    bool start_menu = false;
+    bool skip_registry = false;
+    std::wstring appdata;  // the value read at start-up
+};
+
+// Makes the Start-menu folder when asked (also with skip_registry), then, unless skip_registry is
+// set, writes the post-install script to the temporary folder, runs it to its end and deletes it.
+// Nothing is reported.
+void run_shell_integration(const ShellIntegration& request);
+
+std::filesystem::path start_menu_folder(const std::wstring& appdata);
+
+}  // namespace tessarine

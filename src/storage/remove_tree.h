@@ -1,0 +1,35 @@
+// Recursive removal that never follows a link. A symbolic link or junction inside the tree is
+// removed itself; what it points at, which may be any folder of the user's, is never entered.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace tessarine {
+
+struct TreeEntry {
+    std::filesystem::path path;
+    bool directory = false;
+    bool link = false;  // a symbolic link, junction or other reparse point
+};
+
+// The file system as the removal sees it; the platform's own, or a test's.
+class TreeOps {
+public:
+    virtual ~TreeOps() = default;
+    // The entry itself, links not followed; nothing when it does not exist.
+    virtual std::optional<TreeEntry> look(const std::filesystem::path& path) = 0;
+    // The folder's entries; nothing when it cannot be listed.
+    virtual std::optional<std::vector<TreeEntry>> list(const std::filesystem::path& folder) = 0;
+    virtual bool remove_file(const TreeEntry& entry) = 0;
+    virtual bool remove_directory(const TreeEntry& entry) = 0;  // an empty folder, or a folder link
+};
+
+TreeOps& platform_tree_ops();
+
+// Removes `path` and everything under it that can be removed, going on past failures. Gives
+// whether everything went.
+bool remove_tree(const std::filesystem::path& path, TreeOps& ops = platform_tree_ops());
+
+}  // namespace tessarine

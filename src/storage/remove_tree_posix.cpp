@@ -1,0 +1,44 @@
+#include "storage/remove_tree.h"
+
+namespace tessarine {
+namespace fs = std::filesystem;
+namespace {
+
+TreeEntry entry_for(const fs::path& path, const fs::file_status& status) {
+    return {path, fs::is_directory(status), fs::is_symlink(status)};
+}
+
+class PosixTreeOps final : public TreeOps {
+public:
+    std::optional<TreeEntry> look(const fs::path& path) override {
+        std::error_code error;
+        fs::file_status status = fs::symlink_status(path, error);
+        if (error || !fs::exists(status)) return std::nullopt;
+        return entry_for(path, status);
+    }
+    std::optional<std::vector<TreeEntry>> list(const fs::path& folder) override {
+        std::error_code error;
+        std::vector<TreeEntry> entries;
+        fs::directory_iterator it(folder, error);
+        if (error) return std::nullopt;
+        for (fs::directory_iterator end; it != end; it.increment(error)) {
+            if (error) break;
+            entries.push_back(entry_for(it->path(), it->symlink_status(error)));
+        }
+        return entries;
+    }
+    bool remove_file(const TreeEntry& entry) override {
+        std::error_code error;
+        return fs::remove(entry.path, error);
+    }
+    bool remove_directory(const TreeEntry& entry) override { return remove_file(entry); }
+};
+
+}  // namespace
+
+TreeOps& platform_tree_ops() {
+    static PosixTreeOps ops;
+    return ops;
+}
+
+}  // namespace tessarine

@@ -1,0 +1,379 @@
+#include "storage/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessarine {
+namespace {
+
+using namespace std::string_literals;
+
+// Builds a wide text from raw code units, so that tests can hold unpaired surrogates.
+std::wstring units(std::initializer_list<std::uint32_t> list) {
+    std::wstring out;
+    for (const std::uint32_t u : list) {
+        out.push_back(static_cast<wchar_t>(u));
+    }
+    return out;
+}
+
+// The UTF-8 form of one scalar value, written out here apart from the code under test.
+std::string utf8_of(char32_t c) {
+    std::string out;
+    const auto put = [&out](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
+    if (c < 0x80) {
+        put(c);
+    } else if (c < 0x800) {
+        put(0xC0 | (c >> 6));
+        put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(0xE0 | (c >> 12));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    } else {
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// The wide form of one scalar value: a surrogate pair where wchar_t is 16 bits wide.
+std::wstring wide_of(char32_t c) {
+    if (sizeof(wchar_t) == 2 && c >= 0x10000) {
+        return units({0xD800 + ((c - 0x10000) >> 10), 0xDC00 + ((c - 0x10000) & 0x3FF)});
+    }
+    return units({c});
+}
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+struct TextCase {
+    std::string input;
+    std::string expected;
+};
+
+TEST(SerdeJsonString, EscapesByTable) {
+    const std::vector<TextCase> cases = {
+        {"", R"("")"},
+        {R"(C:\Data\Boards)", R"("C:\\Data\\Boards")"},
+        {R"(say "hi")", R"("say \"hi\"")"},
+        {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
+        {"\0\x0B\x1B\x7F"s, R"("\u0000\u000b\u001b)"s + "\x7F\""},
+        {"\x01\x1F", R"("\u0001\u001f")"},
+        {"a/b", R"("a/b")"},
+        // é, a CJK character, an emoji, and the line and paragraph separators pass as they are.
+        {"\u00e9\u6f22\U0001F600\u2028\u2029", "\"\u00e9\u6f22\U0001F600\u2028\u2029\""},
+        // Ill-formed input still gives a valid literal.
+        {"a\xFF"
+         "b\xE2\x82",
+         "\"a" + kReplacement + "b" + kReplacement + "\""},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(serde_json_string(c.input), c.expected) << "input: " << c.input;
+    }
+}
+
+struct FieldCase {
+    const char* note;
+    std::string json;
+    std::string field;
+    std::optional<std::string> expected;
+};
+
+TEST(ExtractJsonStrField, ScansAsDocumented) {
+    const std::vector<FieldCase> cases = {
+        {"backslash pair", R"({"path":"C:\\Boards"})", "path", R"(C:\Boards)"},
+        {"escaped quote", R"({"a":"say \"hi\""})", "a", R"(say "hi")"},
+        {"empty value is present", R"({"a":""})", "a", ""},
+        {"white space after colon", "{\"a\": \t\r\n \"v\"}", "a", "v"},
+        {"unicode white space after colon", "{\"a\":\u00a0\u3000\u2028\"v\"}", "a", "v"},
+        {"space before colon", R"({"a" :"v"})", "a", "v"},
+        {"anything before colon", R"({"a"junk:"v"})", "a", "v"},
+        {"second field", R"({"a":"1","b":"2"})", "b", "2"},
+        {"first occurrence wins even as a value", R"({"a":"path","b":"x"})", "path", "x"},
+        {"nested objects are not told apart", R"({"o":{"a":"in"},"a":"out"})", "a", "in"},
+        {"backslash-n gives n", R"({"a":"x\ny"})", "a", "xny"},
+        {"backslash-u keeps the digits", R"({"a":"\u0041"})", "a", "u0041"},
+        {"escape keeps a multi-byte character", "{\"a\":\"\\\u00e9\"}", "a", "\u00e9"},
+        {"non-ASCII value", "{\"a\":\"\u6f22\U0001F600\"}", "a", "\u6f22\U0001F600"},
+        {"case-sensitive name", R"({"Path":"v"})", "path", std::nullopt},
+        {"name matched with its quotes", R"({"installDir":"v"})", "Dir", std::nullopt},
+        {"missing", R"({"a":"v"})", "b", std::nullopt},
+        {"number", R"({"a":12})", "a", std::nullopt},
+        {"true", R"({"a":true})", "a", std::nullopt},
+        {"false", R"({"a":false})", "a", std::nullopt},
+        {"null", R"({"a":null})", "a", std::nullopt},
+        {"object", R"({"a":{"b":"c"}})", "a", std::nullopt},
+        {"array", R"({"a":["c"]})", "a", std::nullopt},
+        {"unterminated", R"({"a":"abc)", "a", std::nullopt},
+        {"ends in an escape", R"({"a":"abc\")", "a", std::nullopt},
+        {"no colon", R"({"a" "v"})", "a", std::nullopt},
+        {"nothing after colon", R"({"a":)", "a", std::nullopt},
+        {"only white space after colon", "{\"a\":  ", "a", std::nullopt},
+        {"ill-formed bytes in value", "{\"a\":\"x\xC0\xAFy\"}", "a",
+         "x" + kReplacement + kReplacement + "y"},
+    };
+    for (const FieldCase& c : cases) {
+        EXPECT_EQ(extract_json_str_field(c.json, c.field), c.expected) << c.note;
+    }
+}
+
+TEST(ExtractJsonStrField, ReadsBackWhatTheEncoderWrote) {
+    const std::vector<std::string> texts = {
+        "",
+        R"(C:\Users\Ann\Documents\Tessarine)",
+        R"(\\server\share\)",
+        R"(quote " and "" and \" mixed)",
+        "\u00e9\u6f22\U0001F600 \u2028 /\x7F",
+        R"(ends in a backslash\)",
+    };
+    for (const std::string& text : texts) {
+        const std::string json = R"({"k":)" + serde_json_string(text) + "}";
+        EXPECT_EQ(extract_json_str_field(json, "k"), text) << json;
+    }
+    // Control characters do not survive: the encoder's escapes are read as plain letters.
+    EXPECT_EQ(extract_json_str_field(R"({"k":)" + serde_json_string("a\tb\x01") + "}", "k"),
+              "atbu0001");
+}
+
+TEST(HtmlEscapeAttr, ReplacesFourCharacters) {
+    const std::vector<TextCase> cases = {
+        {"", ""},
+        {"plain C:\\path", "plain C:\\path"},
+        {"a&lt;b", "a&amp;lt;b"},
+        {R"(<a href="x">)", "&lt;a href=&quot;x&quot;&gt;"},
+        {"it's", "it's"},
+        {"&&", "&amp;&amp;"},
+        {"\u00e9\u6f22\U0001F600&", "\u00e9\u6f22\U0001F600&amp;"},
+        {"\xE0\x80<", kReplacement + kReplacement + "&lt;"},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(html_escape_attr(c.input), c.expected) << "input: " << c.input;
+    }
+}
+
+TEST(Utf8Lossy, ReplacesEachMaximalSubpart) {
+    const std::string r = kReplacement;
+    const std::vector<TextCase> cases = {
+        {"", ""},
+        {"plain", "plain"},
+        {"\u00e9\u6f22\U0001F600\U0010FFFF", "\u00e9\u6f22\U0001F600\U0010FFFF"},
+        {"\xEF\xBF\xBD", r},
+        // The example of the Unicode standard (chapter 3, U+FFFD substitution of maximal
+        // subparts).
+        {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+         "a" + r + r + r + "b" + r + "c" + r + r + "d"},
+        // Lone continuation bytes and bytes that never start a sequence.
+        {"\x80", r},
+        {"\xBF\xBF", r + r},
+        {"\xC0", r},
+        {"\xC1\xBF", r + r},
+        {"\xF5\x80\x80\x80", r + r + r + r},
+        {"\xFF", r},
+        // Overlong forms are cut at their second byte.
+        {"\xC0\x80", r + r},
+        {"\xE0\x80\x80", r + r + r},
+        {"\xE0\x9F\xBF", r + r + r},
+        {"\xF0\x80\x80\x80", r + r + r + r},
+        {"\xF0\x8F\xBF\xBF", r + r + r + r},
+        // Encoded surrogates and values above U+10FFFF.
+        {"\xED\xA0\x80", r + r + r},
+        {"\xED\xBF\xBF", r + r + r},
+        {"\xED\x9F\xBF", "\uD7FF"},
+        {"\xF4\x90\x80\x80", r + r + r + r},
+        // A truncated sequence is one replacement, and the byte that broke it is read again.
+        {"\xE2\x82", r},
+        {"\xE2\x82"
+         "a",
+         r + "a"},
+        {"\xF0\x9F\x98", r},
+        {"\xF0\x9F\x98\xC3\xA9", r + "\u00e9"},
+        {"\xE2\xE2\x82\xAC", r + "\u20ac"},
+        {"\xC3", r},
+        {"x\xC3", "x" + r},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(utf8_lossy(c.input), c.expected) << testing::PrintToString(c.input);
+        EXPECT_EQ(is_valid_utf8(c.input), c.input == c.expected) << testing::PrintToString(c.input);
+    }
+}
+
+TEST(Utf8Lossy, OutputIsValidAndValidInputIsKept) {
+    // Every text of one or two bytes, and every three-byte text with a multi-byte lead byte
+    // and interesting continuation bytes.
+    std::vector<std::string> inputs;
+    for (int a = 0; a < 256; ++a) {
+        inputs.push_back(std::string(1, static_cast<char>(a)));
+        for (int b = 0; b < 256; ++b) {
+            inputs.push_back({static_cast<char>(a), static_cast<char>(b)});
+        }
+    }
+    const int edges[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xF4};
+    for (int lead = 0xE0; lead <= 0xF4; ++lead) {
+        for (const int b : edges) {
+            for (const int c : edges) {
+                inputs.push_back(
+                    {static_cast<char>(lead), static_cast<char>(b), static_cast<char>(c)});
+            }
+        }
+    }
+    for (const std::string& in : inputs) {
+        const std::string out = utf8_lossy(in);
+        ASSERT_TRUE(is_valid_utf8(out)) << testing::PrintToString(in);
+        ASSERT_EQ(is_valid_utf8(in), out == in) << testing::PrintToString(in);
+    }
+}
+
+TEST(IsUnicodeWhiteSpace, MatchesThePropertyAndNotItsNeighbours) {
+    const char32_t white[] = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,  0x1680,
+                              0x2000, 0x2005, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+    for (const char32_t c : white) {
+        EXPECT_TRUE(is_unicode_white_space(c)) << static_cast<std::uint32_t>(c);
+    }
+    // Neighbours, and the invisible characters that are not white space: the Mongolian vowel
+    // separator (no longer white space), the zero-width space and the byte-order mark.
+    const char32_t other[] = {0x00,   0x08,   0x0E,   0x1F,   0x21,   0x84,   0x86,   0x9F,
+                              0xA1,   0x167F, 0x1681, 0x180E, 0x1FFF, 0x200B, 0x2027, 0x202A,
+                              0x202E, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFF, 0xFFFD};
+    for (const char32_t c : other) {
+        EXPECT_FALSE(is_unicode_white_space(c)) << static_cast<std::uint32_t>(c);
+    }
+}
+
+TEST(TrimWhiteSpace, TrimsWholeCharactersAtBothEnds) {
+    const std::vector<TextCase> cases = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"  a b  ", "a b"},
+        {"\r\nC:\\Boards\r\n", "C:\\Boards"},
+        {"\u00a0\u3000\u2003x\u2028\u0085\u202f", "x"},
+        {"a\u3000b", "a\u3000b"},
+        {"\u00e9", "\u00e9"},
+        {" \U0001F600 ", "\U0001F600"},
+        // U+0120 ends in the byte A0 and U+2080 starts like U+2000: neither is white space.
+        {"\u0120", "\u0120"},
+        {"\u2080 ", "\u2080"},
+        {" \u2080", "\u2080"},
+        {"\u3000", ""},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(trim_white_space(c.input), c.expected) << c.input;
+    }
+    const std::string text = "  abc ";
+    const std::string_view trimmed = trim_white_space(text);
+    EXPECT_EQ(trimmed.data(), text.data() + 2);
+    EXPECT_EQ(trimmed.size(), 3u);
+}
+
+TEST(ReplaceAll, ReplacesEveryOccurrenceOnce) {
+    struct Case {
+        std::string text, marker, with, expected;
+    };
+    const std::vector<Case> cases = {
+        {"a {x} b {x}", "{x}", "1", "a 1 b 1"},
+        {"{x}{x}", "{x}", "", ""},
+        {"{x}", "{x}", "{x}{x}", "{x}{x}"},
+        {"aaa", "aa", "b", "ba"},
+        {"no marker", "{x}", "1", "no marker"},
+        {"", "{x}", "1", ""},
+        {"text", "", "1", "text"},
+        {"{dir}", "{dir}", "C:\\\u00e9", "C:\\\u00e9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(replace_all(c.text, c.marker, c.with), c.expected) << c.text;
+    }
+}
+
+TEST(ToLowerUnicode, MapsTheCoveredBlocks) {
+    const std::vector<TextCase> cases = {
+        {"Tessarine BOARD 42 [@]", "tessarine board 42 [@]"},
+        {"\u00c0\u00c9\u00d6\u00d8\u00de", "\u00e0\u00e9\u00f6\u00f8\u00fe"},
+        {"\u00d7\u00df\u00f7\u00ff", "\u00d7\u00df\u00f7\u00ff"},
+        {"\u0100\u0130\u0131\u0132\u0139\u0147\u0149\u014a\u0176\u0178\u0179\u017d\u017f",
+         "\u0101i\u0131\u0133\u013a\u0148\u0149\u014b\u0177\u00ff\u017a\u017e\u017f"},
+        {"\u0386\u0388\u038c\u038e\u038f\u0391\u03a3\u03a9\u03ab",
+         "\u03ac\u03ad\u03cc\u03cd\u03ce\u03b1\u03c3\u03c9\u03cb"},
+        {"\u03c2\u03d8\u03f4\u03f9\u03fd", "\u03c2\u03d9\u03b8\u03f2\u037b"},
+        {"\u0400\u040f\u0410\u042f\u0430\u0460\u048a\u04c0\u04c1\u04d0",
+         "\u0450\u045f\u0430\u044f\u0430\u0461\u048b\u04cf\u04c2\u04d1"},
+        // Outside the covered blocks nothing changes: Latin Extended-B, Armenian, full-width
+        // Latin, Deseret.
+        {"\u0187\u0531\uff21\U00010400", "\u0187\u0531\uff21\U00010400"},
+        {"A\xFF"
+         "B",
+         "a" + kReplacement + "b"},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(to_lower_unicode(c.input), c.expected) << c.input;
+    }
+}
+
+TEST(ToLowerUnicode, IsIdempotentOverTheCoveredBlocks) {
+    // A small letter never maps on, so a faulty pair parity shows up as a second change.
+    for (char32_t c = 0; c < 0x500; ++c) {
+        const std::string once = to_lower_unicode(utf8_of(c));
+        ASSERT_EQ(to_lower_unicode(once), once) << static_cast<std::uint32_t>(c);
+    }
+}
+
+TEST(WideText, ConvertsEveryScalarValueBothWays) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c == 0xD800) {
+            c = 0xE000;
+        }
+        const std::string utf8 = utf8_of(c);
+        const std::wstring wide = wide_of(c);
+        ASSERT_TRUE(is_valid_utf8(utf8)) << static_cast<std::uint32_t>(c);
+        ASSERT_EQ(wide_from_utf8(utf8), wide) << static_cast<std::uint32_t>(c);
+        ASSERT_EQ(utf8_from_wide(wide), utf8) << static_cast<std::uint32_t>(c);
+    }
+    const std::string mixed = "C:\\Users\\\u00c5sa\\\u6f22\U0001F600\\Boards";
+    EXPECT_EQ(utf8_from_wide(wide_from_utf8(mixed)), mixed);
+    EXPECT_EQ(utf8_from_wide(L"C:\\Users\\Ann"), "C:\\Users\\Ann");
+}
+
+TEST(WideText, EncodesKnownUnits) {
+    EXPECT_EQ(wide_from_utf8("a\u00e9\u6f22"), units({0x61, 0xE9, 0x6F22}));
+    if constexpr (sizeof(wchar_t) == 2) {
+        EXPECT_EQ(wide_from_utf8("\U0001F600"), units({0xD83D, 0xDE00}));
+        EXPECT_EQ(wide_from_utf8("\U0010FFFF"), units({0xDBFF, 0xDFFF}));
+    } else {
+        EXPECT_EQ(wide_from_utf8("\U0001F600"), units({0x1F600}));
+    }
+    // Ill-formed UTF-8 becomes U+FFFD, one per maximal subpart.
+    EXPECT_EQ(wide_from_utf8("a\xED\xA0\x80"
+                             "b\xE2\x82"),
+              units({0x61, 0xFFFD, 0xFFFD, 0xFFFD, 0x62, 0xFFFD}));
+}
+
+TEST(WideText, ReplacesUnitsThatAreNoCharacter) {
+    const std::string r = kReplacement;
+    if constexpr (sizeof(wchar_t) == 2) {
+        EXPECT_EQ(utf8_from_wide(units({0x61, 0xD800, 0x62})), "a" + r + "b");
+        EXPECT_EQ(utf8_from_wide(units({0x61, 0xDC00, 0x62})), "a" + r + "b");
+        EXPECT_EQ(utf8_from_wide(units({0xDE00, 0xD83D})), r + r);
+        EXPECT_EQ(utf8_from_wide(units({0xD83D, 0xD83D, 0xDE00})), r + "\U0001F600");
+        EXPECT_EQ(utf8_from_wide(units({0x61, 0xD83D})), "a" + r);
+        EXPECT_EQ(utf8_from_wide(units({0xD83D, 0xE000})), r + "\uE000");
+        EXPECT_EQ(utf8_from_wide(units({0xD83D, 0xDE00})), "\U0001F600");
+    } else {
+        EXPECT_EQ(utf8_from_wide(units({0x61, 0xD800, 0x62})), "a" + r + "b");
+        EXPECT_EQ(utf8_from_wide(units({0xDFFF})), r);
+        EXPECT_EQ(utf8_from_wide(units({0x110000})), r);
+        EXPECT_EQ(utf8_from_wide(units({0xFFFFFFFF})), r);
+        // A surrogate pair is two units here, not one character.
+        EXPECT_EQ(utf8_from_wide(units({0xD83D, 0xDE00})), r + r);
+        EXPECT_EQ(utf8_from_wide(units({0x10FFFF})), "\U0010FFFF");
+    }
+}
+
+}  // namespace
+}  // namespace tessarine

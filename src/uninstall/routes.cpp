@@ -1,0 +1,30 @@
+#include "uninstall/routes.h"
+
+#include "setup/routes.h"
+#include "storage/text.h"
+
+namespace tessarine {
+
+UninstallRoute route_uninstall_request(std::string_view method, std::string_view target) {
+    if (method == "GET" && target == "/") return UninstallRoute::page;
+    if (method == "GET" && target == "/tessarine_icon.png") return UninstallRoute::icon;
+    if (target.starts_with("/api/uninstall/heartbeat")) return UninstallRoute::heartbeat;
+    if (target.starts_with("/api/uninstall/close")) return UninstallRoute::close;
+    if (method == "POST" && target == "/api/uninstall/run") return UninstallRoute::run;
+    return UninstallRoute::not_found;
+}
+
+std::string render_uninstall_page(std::string_view page, std::string_view boards_dir_text) {
+    std::string text = replace_all(page, "__VERSION__", kVersion);
+    return replace_all(text, "__BOARDS_DIR__", html_escape_attr(boards_dir_text));
+}
+
+bool run_request_wipes(std::string_view body) {
+    return body.find("\"wipeDocs\":true") != std::string_view::npos;
+}
+
+std::string uninstall_reply_body(bool wipe) {
+    return std::string("{\"ok\":true,\"wipeDocs\":") + (wipe ? "true" : "false") + "}";
+}
+
+}  // namespace tessarine

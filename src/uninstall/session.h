@@ -1,0 +1,17 @@
+#pragma once
+
+namespace tessarine {
+
+// The uninstall page session. Returns when it ends without an uninstall; after one it schedules the
+// self-removal and ends the process.
+void run_native_uninstall_cli();
+
+// Removes what setup and the product created outside the install folder, and the boards folder
+// too when `wipe` is set. Every step is attempted; nothing is reported.
+void perform_clean_uninstall_cleanup(bool wipe);
+
+// Starts a command processor that deletes the running executable (and its install folder, when
+// nothing else is left in it) about two seconds later, and ends the process with exit status 0.
+[[noreturn]] void schedule_binary_self_removal_and_exit();
+
+}  // namespace tessarine

@@ -1,0 +1,90 @@
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "assets/embedded.h"
+#include "host/app_window.h"
+#include "host/process.h"
+#include "host/socket.h"
+#include "host/system.h"
+#include "server/serve_loop.h"
+#include "storage/locations.h"
+#include "storage/path_text.h"
+#include "storage/text.h"
+#include "uninstall/routes.h"
+#include "uninstall/session.h"
+
+namespace tessarine {
+namespace {
+
+struct UninstallSession {
+    std::string boards_dir_text;
+    StopFlag stop{false};
+    bool uninstall_done = false;
+};
+
+// Force-stops every other running Tessarine.exe, so that none holds a file the cleanup removes.
+void kill_other_instances() {
+    std::string command =
+        "Get-Process -Name 'Tessarine' -ErrorAction SilentlyContinue | Where-Object { $_.Id -ne " +
+        std::to_string(host::current_process_id()) +
+        " } | Stop-Process -Force -ErrorAction SilentlyContinue";
+    const std::array<std::wstring, 3> arguments{L"-NoProfile", L"-Command", wide_from_utf8(command)};
+    host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden);
+}
+
+void handle(UninstallSession& session, const ParsedRequest& request, Responder& out) {
+    switch (route_uninstall_request(request.method, request.target)) {
+        case UninstallRoute::page:
+            out.write(html_reply(render_uninstall_page(assets::uninstall_page(), session.boards_dir_text)));
+            return;
+        case UninstallRoute::icon: {
+            auto image = assets::product_image();
+            out.write(image_reply_head(image.size()));
+            out.write(std::string_view(image.data(), image.size()));
+            return;
+        }
+        case UninstallRoute::heartbeat:
+            out.write(kFixedJsonReply);
+            return;
+        case UninstallRoute::close:
+            out.write(kFixedCloseReply);
+            session.stop.exchange(true);
+            return;
+        case UninstallRoute::run: {
+            bool wipe = run_request_wipes(request.body);
+            kill_other_instances();
+            perform_clean_uninstall_cleanup(wipe);
+            out.write(json_reply(uninstall_reply_body(wipe)));
+            session.uninstall_done = true;
+            return;
+        }
+        case UninstallRoute::not_found:
+            out.write(kFixed404Reply);
+            return;
+    }
+}
+
+}  // namespace
+
+void run_native_uninstall_cli() {
+    UninstallSession session;
+    std::optional<std::string> recorded = read_custom_storage_root();
+    session.boards_dir_text = recorded ? *recorded : path_text(get_default_root_dir());
+
+    std::unique_ptr<Listener> listener = host::bind_loopback_listener();
+    if (!listener) return;
+    std::string address = "http://127.0.0.1:" + std::to_string(listener->port()) + "/";
+    if (host::launch_app_window(address, "--window-size=540,520")) {
+        if (!host::start_window_watcher()) {
+            std::fputs("failed to spawn thread\n", stderr);
+            std::exit(101);
+        }
+    }
+    ServeOptions options{.idle_rule = true, .start = Clock::now()};
+    serve_loop(*listener, session.stop, options,
+               [&](const ParsedRequest& request, Responder& out) { handle(session, request, out); });
+    if (session.uninstall_done) schedule_binary_self_removal_and_exit();
+}
+
+}  // namespace tessarine

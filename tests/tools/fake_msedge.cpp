@@ -1,0 +1,315 @@
+// fake_msedge: stands in for Microsoft Edge under Wine.
+//
+// The test prefix holds this program as
+//   C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe
+// so that the app window launch starts it instead of a browser. It is a GUI program (link with
+// -mwindows), like the real one: it gets no console and its window shows normally.
+//
+// What it does, each step only when its environment variable is set, in this order:
+//
+// TESSARINE_FAKE_EDGE_LOG=FILE
+//     Appends one JSON line to FILE:
+//         {"raw":"<GetCommandLineW>","args":["<arg 1>",...]}
+//     where args are the elements that CommandLineToArgvW gives after argv[0]. Text is written as
+//     UTF-8; an unpaired surrogate is kept as a \uXXXX escape so that nothing is lost. The line is
+//     written with a single append, so several starts that log at once do not interleave.
+//
+// TESSARINE_FAKE_EDGE_CHROMIUM=UNIX_PATH
+//     Starts the launcher script at UNIX_PATH (normally tests/tools/open-chromium.sh, which must be
+//     executable) through Wine's support for running Unix programs, with four arguments: the URL
+//     from --app=, the width and the height from --window-size=W,H, and the profile folder named by
+//     TESSARINE_CHROMIUM_PROFILE (a Unix path; empty when unset, and the script then makes its
+//     own). It does not wait. Wine execs any program that is not a PE image, a shell script with a
+//     #! line included, when it is started by its DOS path (Z:\ and the path with backslashes).
+//
+// TESSARINE_FAKE_EDGE_WINDOW_TITLE=TITLE
+//     Shows a visible top-level window with that title, of the size from --window-size= (default
+//     400 by 300), and runs its message loop for TESSARINE_FAKE_EDGE_WINDOW_MS milliseconds
+//     (default 8000) before exiting. This is the window that the window watcher should find.
+//
+// The exit status is always 0.
+//
+// Build: x86_64-w64-mingw32-g++-posix -std=c++23 -municode -mwindows -static -O2
+//        fake_msedge.cpp -o fake_msedge.exe   (shell32 and user32 are linked by default)
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+// shellapi.h needs the types of windows.h.
+#include <shellapi.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::optional<std::wstring> env_var(const wchar_t* name) {
+    std::wstring value(256, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        DWORD n = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+        if (n == 0) {
+            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::wstring();
+        }
+        if (n < value.size()) {
+            value.resize(n);
+            return value;
+        }
+        value.resize(n);
+    }
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Writes UTF-16 text as a JSON string literal. Paired surrogates become one UTF-8 sequence; an
+// unpaired one is written as a \uXXXX escape, so a test can see exactly which code units arrived.
+void append_json_string(std::string& out, std::wstring_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    auto escape_unit = [&](uint32_t unit) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
+    };
+    out += '"';
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            escape_unit(c);
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                   text[i + 1] <= 0xDFFF) {
+            append_utf8(out, 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            escape_unit(c);
+        } else {
+            append_utf8(out, c);
+        }
+    }
+    out += '"';
+}
+
+std::vector<std::wstring> command_line_args() {
+    std::vector<std::wstring> args;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (argv == nullptr) return args;
+    for (int i = 1; i < count; ++i) args.emplace_back(argv[i]);
+    LocalFree(argv);
+    return args;
+}
+
+// Appends the bytes in one write at the end of the file. Wine does not make FILE_APPEND_DATA
+// writes atomic (two processes can both write at the old end), so writers take an exclusive lock
+// on the whole file first and append while holding it; a writer that finds the file opened
+// without sharing retries for a while.
+void append_to_file(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+        Sleep(10);
+    }
+    if (file == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED whole{};
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        LARGE_INTEGER end{};
+        SetFilePointerEx(file, end, nullptr, FILE_END);
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+    }
+    CloseHandle(file);
+}
+
+// The value of the first argument that starts with prefix, without the prefix.
+std::optional<std::wstring> arg_value(const std::vector<std::wstring>& args,
+                                      std::wstring_view prefix) {
+    for (const auto& arg : args) {
+        if (std::wstring_view(arg).starts_with(prefix)) return arg.substr(prefix.size());
+    }
+    return std::nullopt;
+}
+
+struct WindowSize {
+    int width = 400;
+    int height = 300;
+};
+
+WindowSize window_size(const std::vector<std::wstring>& args) {
+    WindowSize size;
+    auto value = arg_value(args, L"--window-size=");
+    if (!value) return size;
+    size_t comma = value->find(L',');
+    if (comma == std::wstring::npos) return size;
+    int w = _wtoi(value->substr(0, comma).c_str());
+    int h = _wtoi(value->substr(comma + 1).c_str());
+    if (w > 0 && h > 0) size = {w, h};
+    return size;
+}
+
+// The standard quoting that CommandLineToArgvW undoes.
+void append_quoted(std::wstring& line, std::wstring_view arg) {
+    if (!line.empty()) line += L' ';
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
+        line += arg;
+        return;
+    }
+    line += L'"';
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+// The DOS name Wine gives a Unix path. Wine's kernel32 exports the conversion; outside Wine (or
+// if it fails) the Z: drive, which Wine maps to the Unix root, serves the same purpose.
+std::wstring dos_path_of_unix(const std::wstring& unix_path) {
+    using Convert = LPWSTR(CDECL*)(LPCSTR);
+    HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+    auto convert = kernel32 ? reinterpret_cast<Convert>(reinterpret_cast<void*>(
+                                  GetProcAddress(kernel32, "wine_get_dos_file_name")))
+                            : nullptr;
+    if (convert != nullptr) {
+        int n =
+            WideCharToMultiByte(CP_UTF8, 0, unix_path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+        std::string narrow(n > 0 ? n : 1, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, unix_path.c_str(), -1, narrow.data(), n, nullptr, nullptr);
+        if (LPWSTR dos = convert(narrow.c_str())) {
+            std::wstring result(dos);
+            HeapFree(GetProcessHeap(), 0, dos);
+            return result;
+        }
+    }
+    std::wstring result = L"Z:" + unix_path;
+    for (auto& c : result) {
+        if (c == L'/') c = L'\\';
+    }
+    return result;
+}
+
+void start_chromium(const std::wstring& launcher, const std::vector<std::wstring>& args) {
+    WindowSize size = window_size(args);
+    std::wstring line;
+    append_quoted(line, dos_path_of_unix(launcher));
+    append_quoted(line, arg_value(args, L"--app=").value_or(L""));
+    append_quoted(line, std::to_wstring(size.width));
+    append_quoted(line, std::to_wstring(size.height));
+    append_quoted(line, env_var(L"TESSARINE_CHROMIUM_PROFILE").value_or(L""));
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        // Wine gives no handles for a Unix program it has exec'd; close whatever came back.
+        if (process.hThread) CloseHandle(process.hThread);
+        if (process.hProcess) CloseHandle(process.hProcess);
+    }
+}
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_TIMER:
+            DestroyWindow(hwnd);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+}
+
+void show_window(HINSTANCE instance, const std::wstring& title, WindowSize size, UINT lifetime_ms) {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = window_proc;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    window_class.lpszClassName = L"TessarineFakeEdgeWindow";
+    if (!RegisterClassExW(&window_class)) return;
+
+    HWND hwnd = CreateWindowExW(0, window_class.lpszClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
+                                CW_USEDEFAULT, CW_USEDEFAULT, size.width, size.height, nullptr,
+                                nullptr, instance, nullptr);
+    if (hwnd == nullptr) return;
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    UpdateWindow(hwnd);
+    SetTimer(hwnd, 1, lifetime_ms, nullptr);
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    const std::vector<std::wstring> args = command_line_args();
+
+    if (auto log = env_var(L"TESSARINE_FAKE_EDGE_LOG"); log && !log->empty()) {
+        std::string line = "{\"raw\":";
+        append_json_string(line, GetCommandLineW());
+        line += ",\"args\":[";
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (i > 0) line += ',';
+            append_json_string(line, args[i]);
+        }
+        line += "]}\n";
+        append_to_file(*log, line);
+    }
+
+    if (auto launcher = env_var(L"TESSARINE_FAKE_EDGE_CHROMIUM"); launcher && !launcher->empty()) {
+        start_chromium(*launcher, args);
+    }
+
+    if (auto title = env_var(L"TESSARINE_FAKE_EDGE_WINDOW_TITLE")) {
+        UINT lifetime_ms = 8000;
+        if (auto ms = env_var(L"TESSARINE_FAKE_EDGE_WINDOW_MS"); ms && !ms->empty()) {
+            lifetime_ms = static_cast<UINT>(_wtoi(ms->c_str()));
+        }
+        show_window(instance, *title, window_size(args), lifetime_ms);
+    }
+    return 0;
+}
