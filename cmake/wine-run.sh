@@ -57,4 +57,28 @@ mkdir -p "$build_dir/wine"
     fi
 ) 9>"$build_dir/wine/$name.lock"
 
+# Keep the prefix's wineserver (and the services it starts) alive between the test programs, which
+# saves seconds per program; it ends by itself a few seconds after the last one. It is started here,
+# detached from this script's output, because a server that wine starts itself inherits the output
+# pipe and holds up whoever reads it (ctest) until the server exits.
+server_id=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+server_running() { compgen -G "/tmp/wine-*/$server_id/socket" >/dev/null || compgen -G "/tmp/.wine-$(id -u)/$server_id/socket" >/dev/null; }
+if ! server_running; then
+    (
+        flock 9
+        if ! server_running; then
+            setsid wineserver -p5 </dev/null >/dev/null 2>&1 9>&- &
+            for _ in $(seq 100); do server_running && break; sleep 0.02; done
+            # The services and the desktop process that the first program of a server starts
+            # would inherit its output too; start them here, detached.
+            if [ -e "$build_dir/fake_msedge.exe" ]; then
+                TESSARINE_FAKE_EDGE_WINDOW_TITLE=warm-up TESSARINE_FAKE_EDGE_WINDOW_MS=1 \
+                    setsid wine "$build_dir/fake_msedge.exe" </dev/null >/dev/null 2>&1 9>&-
+            else
+                setsid wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&-
+            fi
+        fi
+    ) 9>"$build_dir/wine/$name.server.lock"
+fi
+
 exec wine "$@"

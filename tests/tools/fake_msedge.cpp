@@ -12,15 +12,16 @@
 //         {"raw":"<GetCommandLineW>","args":["<arg 1>",...]}
 //     where args are the elements that CommandLineToArgvW gives after argv[0]. Text is written as
 //     UTF-8; an unpaired surrogate is kept as a \uXXXX escape so that nothing is lost. The line is
-//     written with a single append, so several starts that log at once do not interleave.
+//     appended in one write under a lock on the file, so starts that log at once do not mix.
 //
 // TESSARINE_FAKE_EDGE_CHROMIUM=UNIX_PATH
-//     Starts the launcher script at UNIX_PATH (normally tests/tools/open-chromium.sh, which must be
-//     executable) through Wine's support for running Unix programs, with four arguments: the URL
-//     from --app=, the width and the height from --window-size=W,H, and the profile folder named by
+//     Starts the launcher script at UNIX_PATH (normally tests/tools/open-chromium.sh) through
+//     Wine's support for running Unix programs, with four arguments: the URL from --app=, the
+//     width and the height from --window-size=W,H, and the profile folder named by
 //     TESSARINE_CHROMIUM_PROFILE (a Unix path; empty when unset, and the script then makes its
 //     own). It does not wait. Wine execs any program that is not a PE image, a shell script with a
-//     #! line included, when it is started by its DOS path (Z:\ and the path with backslashes).
+//     #! line included, when it is started by its DOS path (Z:\ and the path with backslashes); a
+//     script that lacks its executable bit is run through /bin/sh instead.
 //
 // TESSARINE_FAKE_EDGE_WINDOW_TITLE=TITLE
 //     Shows a visible top-level window with that title, of the size from --window-size= (default
@@ -225,24 +226,36 @@ std::wstring dos_path_of_unix(const std::wstring& unix_path) {
     return result;
 }
 
-void start_chromium(const std::wstring& launcher, const std::vector<std::wstring>& args) {
-    WindowSize size = window_size(args);
-    std::wstring line;
-    append_quoted(line, dos_path_of_unix(launcher));
-    append_quoted(line, arg_value(args, L"--app=").value_or(L""));
-    append_quoted(line, std::to_wstring(size.width));
-    append_quoted(line, std::to_wstring(size.height));
-    append_quoted(line, env_var(L"TESSARINE_CHROMIUM_PROFILE").value_or(L""));
-
+bool start_detached(std::wstring line) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process)) {
-        // Wine gives no handles for a Unix program it has exec'd; close whatever came back.
-        if (process.hThread) CloseHandle(process.hThread);
-        if (process.hProcess) CloseHandle(process.hProcess);
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return false;
     }
+    // Wine may give no handles for a Unix program it has exec'd; close whatever came back.
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    return true;
+}
+
+void start_chromium(const std::wstring& launcher, const std::vector<std::wstring>& args) {
+    WindowSize size = window_size(args);
+    std::wstring launcher_args;
+    append_quoted(launcher_args, arg_value(args, L"--app=").value_or(L""));
+    append_quoted(launcher_args, std::to_wstring(size.width));
+    append_quoted(launcher_args, std::to_wstring(size.height));
+    append_quoted(launcher_args, env_var(L"TESSARINE_CHROMIUM_PROFILE").value_or(L""));
+
+    std::wstring direct;
+    append_quoted(direct, dos_path_of_unix(launcher));
+    if (start_detached(direct + L' ' + launcher_args)) return;
+    // Wine cannot exec a script that lost its executable bit; the shell can still read it.
+    std::wstring through_shell;
+    append_quoted(through_shell, dos_path_of_unix(L"/bin/sh"));
+    append_quoted(through_shell, launcher);
+    start_detached(through_shell + L' ' + launcher_args);
 }
 
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

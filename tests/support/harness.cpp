@@ -1,0 +1,261 @@
+#include "support/harness.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "host/command_line.h"
+#include "storage/text.h"
+
+namespace tessarine::test {
+
+std::wstring wide(std::string_view utf8) { return wide_from_utf8(utf8); }
+std::string narrow(std::wstring_view text) { return utf8_from_wide(text); }
+
+fs::path build_dir() {
+    wchar_t path[32768];
+    DWORD n = GetModuleFileNameW(nullptr, path, 32768);
+    return fs::path(std::wstring(path, n)).parent_path();
+}
+
+fs::path tessarine_exe() { return build_dir() / "Tessarine.exe"; }
+
+Sandbox::Sandbox(std::string_view name) {
+    wchar_t temp_path[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, temp_path);
+    root = fs::path(temp_path) / "tessarine-tests" /
+           (std::string(name) + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(GetTickCount64()));
+    localappdata = root / "Local";
+    appdata = root / "Roaming";
+    home = root / "home";
+    temp = root / "temp";
+    for (const fs::path& folder : {localappdata, appdata, home / "Desktop", home / "Documents", temp}) {
+        fs::create_directories(folder);
+    }
+}
+
+Sandbox::~Sandbox() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+Environment Sandbox::environment() const {
+    return {
+        {L"LOCALAPPDATA", localappdata.native()},
+        {L"APPDATA", appdata.native()},
+        {L"USERPROFILE", home.native()},
+        {L"TEMP", temp.native()},
+        {L"TMP", temp.native()},
+        {L"TESSARINE_FAKE_EDGE_LOG", edge_log().native()},
+        {L"TESSARINE_FAKE_PS_LOG", powershell_log().native()},
+    };
+}
+
+namespace {
+
+// This process's environment with the changes applied, as a block for CreateProcessW.
+std::wstring environment_block(const Environment& changes) {
+    std::map<std::wstring, std::wstring, std::less<>> variables;
+    std::vector<std::wstring> order;
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1) {
+        std::wstring_view text = entry;
+        std::size_t equals = text.find(L'=', 1);  // entries like "=C:=C:\" start with '='
+        if (equals == std::wstring_view::npos) continue;
+        variables[std::wstring(text.substr(0, equals))] = std::wstring(text.substr(equals + 1));
+    }
+    FreeEnvironmentStringsW(strings);
+    auto upper = [](std::wstring s) {
+        for (auto& c : s) c = static_cast<wchar_t>(towupper(c));
+        return s;
+    };
+    for (const auto& [name, value] : changes) {
+        for (auto it = variables.begin(); it != variables.end();) {
+            it = upper(it->first) == upper(name) ? variables.erase(it) : std::next(it);
+        }
+        if (value) variables[name] = *value;
+    }
+    std::wstring block;
+    for (const auto& [name, value] : variables) {
+        block += name + L"=" + value;
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+void ensure_winsock() {
+    static bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    (void)started;
+}
+
+}  // namespace
+
+Process::Process(Process&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), id_(other.id_) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        kill();
+        handle_ = std::exchange(other.handle_, nullptr);
+        id_ = other.id_;
+    }
+    return *this;
+}
+
+Process::~Process() { kill(); }
+
+std::optional<Process> Process::start(const fs::path& program, const std::vector<std::wstring>& arguments,
+                                      const Environment& environment) {
+    std::wstring command_line = build_command_line(program.native(), arguments);
+    std::wstring block = environment_block(environment);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &info)) {
+        return std::nullopt;
+    }
+    CloseHandle(info.hThread);
+    Process process;
+    process.handle_ = info.hProcess;
+    process.id_ = info.dwProcessId;
+    return process;
+}
+
+std::optional<std::uint32_t> Process::wait(std::chrono::milliseconds timeout) {
+    if (handle_ == nullptr) return std::nullopt;
+    if (WaitForSingleObject(handle_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+        return std::nullopt;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(handle_, &code);
+    return code;
+}
+
+bool Process::running() { return handle_ != nullptr && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT; }
+
+void Process::kill() {
+    if (handle_ == nullptr) return;
+    if (WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(handle_, 1);
+        WaitForSingleObject(handle_, 5000);
+    }
+    CloseHandle(handle_);
+    handle_ = nullptr;
+}
+
+std::optional<std::uint16_t> wait_for_port_file(const fs::path& file, std::chrono::milliseconds timeout) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+        if (auto text = read_file(file); text && !text->empty()) {
+            try {
+                return static_cast<std::uint16_t>(std::stoul(*text));
+            } catch (...) {
+            }
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> talk(std::uint16_t port, const std::vector<std::string>& pieces,
+                                    std::chrono::milliseconds pause,
+                                    std::chrono::milliseconds read_timeout) {
+    ensure_winsock();
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return std::nullopt;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        closesocket(s);
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0 && pause > 0ms) std::this_thread::sleep_for(pause);
+        send(s, pieces[i].data(), static_cast<int>(pieces[i].size()), 0);
+    }
+    DWORD timeout = static_cast<DWORD>(read_timeout.count());
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    std::string reply;
+    char buffer[65536];
+    for (;;) {
+        int n = recv(s, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        reply.append(buffer, static_cast<std::size_t>(n));
+    }
+    closesocket(s);
+    return reply;
+}
+
+std::optional<std::string> talk(std::uint16_t port, std::string_view request_bytes) {
+    return talk(port, std::vector<std::string>{std::string(request_bytes)});
+}
+
+std::string request(std::string_view method, std::string_view target, std::string_view body,
+                    std::string_view extra_headers) {
+    std::string text = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\n";
+    text += std::string(extra_headers);
+    if (!body.empty() || method == "POST") {
+        text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    }
+    text += "\r\n";
+    text += body;
+    return text;
+}
+
+std::string reply_body(std::string_view reply) {
+    std::size_t end = reply.find("\r\n\r\n");
+    return end == std::string_view::npos ? std::string() : std::string(reply.substr(end + 4));
+}
+
+int reply_status(std::string_view reply) {
+    if (reply.size() < 12 || !reply.starts_with("HTTP/1.1 ")) return 0;
+    return std::atoi(std::string(reply.substr(9, 3)).c_str());
+}
+
+std::optional<std::string> read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& file, std::string_view bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<SetupSession> SetupSession::start(const Sandbox& sandbox, std::vector<std::wstring> extra_arguments,
+                                                Environment extra_environment) {
+    fs::path port_file = sandbox.root / "port.txt";
+    std::error_code ignored;
+    fs::remove(port_file, ignored);
+    std::vector<std::wstring> arguments{L"--setup-no-browser", port_file.native()};
+    arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
+    Environment environment = sandbox.environment();
+    environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
+    auto process = Process::start(tessarine_exe(), arguments, environment);
+    if (!process) return std::nullopt;
+    auto port = wait_for_port_file(port_file, 20s);
+    if (!port) return std::nullopt;
+    return SetupSession{std::move(*process), *port};
+}
+
+void SetupSession::close() {
+    talk(port, request("POST", "/api/setup/close?explicit=1"));
+    process.wait(10s);
+}
+
+}  // namespace tessarine::test

@@ -1,0 +1,103 @@
+// What the Windows test programs share: throw-away user folders, starting the program under test
+// with its own environment, and talking to it over a socket as a page would.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessarine::test {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The folder that holds the test programs, Tessarine.exe and the test tools.
+fs::path build_dir();
+fs::path tessarine_exe();
+
+// A per-test folder with its own LOCALAPPDATA, APPDATA, USERPROFILE (with Desktop and Documents)
+// and TEMP. Removed when the test ends.
+struct Sandbox {
+    explicit Sandbox(std::string_view name);
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    fs::path root, localappdata, appdata, home, temp;
+    fs::path edge_log() const { return root / "edge.log"; }
+    fs::path powershell_log() const { return root / "powershell.log"; }
+    fs::path settings_file() const { return appdata / "Tessarine" / "settings.json"; }
+    fs::path default_boards() const { return home / "Documents" / "Tessarine"; }
+
+    // Variables for the program under test; a value of nothing unsets the variable.
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> environment() const;
+};
+
+using Environment = std::vector<std::pair<std::wstring, std::optional<std::wstring>>>;
+
+class Process {
+public:
+    Process() = default;
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    ~Process();  // ends the process if it still runs
+
+    // Starts `program` with the arguments (quoted by the Windows rules) and this process's
+    // environment changed by `environment`.
+    static std::optional<Process> start(const fs::path& program, const std::vector<std::wstring>& arguments,
+                                        const Environment& environment);
+
+    // The exit status, or nothing when it is still running after `timeout`.
+    std::optional<std::uint32_t> wait(std::chrono::milliseconds timeout);
+    bool running();
+    void kill();
+    std::uint32_t id() const { return id_; }
+
+private:
+    void* handle_ = nullptr;
+    std::uint32_t id_ = 0;
+};
+
+// Waits until the file holds a port number.
+std::optional<std::uint16_t> wait_for_port_file(const fs::path& file, std::chrono::milliseconds timeout);
+
+// Connects, sends the bytes in pieces with pauses between them, and reads until the server closes.
+// Gives nothing when the connection failed.
+std::optional<std::string> talk(std::uint16_t port, const std::vector<std::string>& pieces,
+                                    std::chrono::milliseconds pause = 0ms,
+                                    std::chrono::milliseconds read_timeout = 15s);
+std::optional<std::string> talk(std::uint16_t port, std::string_view request);
+
+// Builds a request: method, target, optional body with its Content-Length.
+std::string request(std::string_view method, std::string_view target, std::string_view body = {},
+                    std::string_view extra_headers = {});
+
+// The body after the blank line of a reply.
+std::string reply_body(std::string_view reply);
+// The status code of a reply, or 0.
+int reply_status(std::string_view reply);
+
+std::optional<std::string> read_file(const fs::path& file);
+void write_file(const fs::path& file, std::string_view bytes);
+
+// A setup session started with --setup-no-browser in a sandbox, ended when destroyed.
+struct SetupSession {
+    static std::optional<SetupSession> start(const Sandbox& sandbox, std::vector<std::wstring> extra_arguments = {},
+                                             Environment extra_environment = {});
+    Process process;
+    std::uint16_t port = 0;
+
+    std::optional<std::string> send(std::string_view request_bytes) const { return talk(port, request_bytes); }
+    void close();
+};
+
+// UTF-8 <-> UTF-16 for tests.
+std::wstring wide(std::string_view utf8);
+std::string narrow(std::wstring_view wide);
+
+}  // namespace tessarine::test
