@@ -60,4 +60,24 @@ if(e2e_sources)
                          PROPERTIES TIMEOUT 180)
 endif()
 
+# Tests that change the prefix's registry or need a prefix without Edge each get a program and a
+# Wine prefix of their own: tests/e2e_isolated/NAME_test.cpp becomes e2e_NAME in prefix NAME, and
+# a NAME ending in _noedge has no Edge stand-in at all.
+file(GLOB isolated_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e_isolated/*_test.cpp")
+file(GLOB support_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
+foreach(file IN LISTS isolated_sources)
+    get_filename_component(name "${file}" NAME_WE)
+    string(REGEX REPLACE "_test$" "" name "${name}")
+    add_executable(e2e_${name} "${file}" ${support_sources})
+    target_include_directories(e2e_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+    target_link_libraries(e2e_${name} PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main)
+    add_dependencies(e2e_${name} Tessarine ${test_tools})
+    set(prefix_environment "TESSARINE_WINE_PREFIX=${name}")
+    if(name MATCHES "_noedge$")
+        list(APPEND prefix_environment "TESSARINE_WINE_NO_EDGE=1")
+    endif()
+    gtest_discover_tests(e2e_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES TIMEOUT 180 ENVIRONMENT "${prefix_environment}" RESOURCE_LOCK "prefix_${name}")
+endforeach()
+
 include(cmake/browser_tests.cmake OPTIONAL)

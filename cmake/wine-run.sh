@@ -72,7 +72,8 @@ if ! server_running; then
             # The services and the desktop process that the first program of a server starts
             # would inherit its output too; start them here, detached.
             if [ -e "$build_dir/fake_msedge.exe" ]; then
-                TESSARINE_FAKE_EDGE_WINDOW_TITLE=warm-up TESSARINE_FAKE_EDGE_WINDOW_MS=1 \
+                env -u TESSARINE_FAKE_EDGE_LOG -u TESSARINE_FAKE_EDGE_CHROMIUM \
+                    TESSARINE_FAKE_EDGE_WINDOW_TITLE=warm-up TESSARINE_FAKE_EDGE_WINDOW_MS=1 \
                     setsid wine "$build_dir/fake_msedge.exe" </dev/null >/dev/null 2>&1 9>&-
             else
                 setsid wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&-
