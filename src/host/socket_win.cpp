@@ -46,6 +46,20 @@ public:
         }
     }
 
+    void drain_unread() override {
+        shutdown(socket_, SD_SEND);
+        char scratch[4096];
+        auto until = Clock::now() + std::chrono::milliseconds(500);
+        for (std::size_t total = 0; total < (std::size_t{4} << 20) && Clock::now() < until;) {
+            DWORD timeout = 100;
+            setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                       sizeof timeout);
+            int n = recv(socket_, scratch, sizeof scratch, 0);
+            if (n <= 0) return;
+            total += static_cast<std::size_t>(n);
+        }
+    }
+
 private:
     SOCKET socket_;
     Clock::time_point deadline_;

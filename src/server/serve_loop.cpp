@@ -9,6 +9,7 @@ void serve_connection(Connection& connection, std::uint16_t port, const RouteHan
             return;
         case ReadStatus::too_large:
             connection.write(kTooLargeReply);
+            connection.drain_unread();
             return;
         case ReadStatus::request:
             if (auto refusal = refuse_foreign_request(read.request, port)) {

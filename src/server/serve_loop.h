@@ -23,7 +23,12 @@ using RouteHandler = std::function<void(const ParsedRequest&, Responder&)>;
 
 // An accepted connection: blocking, with a read time-out of 5 seconds of silence and at most 10
 // seconds for the whole request. Closed when destroyed.
-class Connection : public ByteSource, public Responder {};
+class Connection : public ByteSource, public Responder {
+public:
+    // Called after a refusal written before the request was read to its end: gives the client a
+    // moment to read the reply instead of a reset from the unread bytes. Bounded in time and memory.
+    virtual void drain_unread() {}
+};
 
 struct Accepted {
     std::unique_ptr<Connection> connection;  // empty when none arrived in time
