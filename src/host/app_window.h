@@ -31,6 +31,10 @@ std::filesystem::path find_edge_path();
 // or nothing when it could not be started.
 std::optional<std::uint32_t> launch_app_window(std::string_view url, std::string_view window_size);
 
+// What both sessions do: launch_app_window and, when Edge started, the window watcher. When the
+// watcher thread cannot be created the process stops with "failed to spawn thread" and status 101.
+void show_in_app_window(std::string_view url, std::string_view window_size);
+
 // Starts the detached thread that looks for the product's window for about three seconds and gives
 // it its caption colours. False when the thread could not be created.
 bool start_window_watcher();

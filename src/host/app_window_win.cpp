@@ -1,5 +1,7 @@
 #include "host/app_window.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "host/process.h"
@@ -129,6 +131,14 @@ std::optional<std::uint32_t> launch_app_window(std::string_view url, std::string
     std::optional<std::uint32_t> id = start_program(edge, edge_arguments(url, window_size, profile));
     if (id) AllowSetForegroundWindow(*id);
     return id;
+}
+
+void show_in_app_window(std::string_view url, std::string_view window_size) {
+    if (!launch_app_window(url, window_size)) return;
+    if (!start_window_watcher()) {
+        std::fputs("failed to spawn thread\n", stderr);
+        std::exit(101);
+    }
 }
 
 bool start_window_watcher() {

@@ -36,4 +36,9 @@ std::string image_reply_head(std::size_t image_length) {
     return head("200 OK", "image/png", image_length);
 }
 
+void write_image_reply(Responder& out, std::span<const char> image) {
+    out.write(image_reply_head(image.size()));
+    out.write(std::string_view(image.data(), image.size()));
+}
+
 }  // namespace tessarine

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,8 @@ std::string json_reply(std::string_view json);
 std::string json_error_reply(std::string_view json);  // status 500
 // The head of the image reply; the image bytes follow as a second write.
 std::string image_reply_head(std::size_t image_length);
+// Writes the head, then the stored bytes straight from where they lie (made even if the first
+// write failed).
+void write_image_reply(Responder& out, std::span<const char> image);
 
 }  // namespace tessarine

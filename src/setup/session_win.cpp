@@ -1,7 +1,5 @@
 #include "setup/session.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 #include "assets/embedded.h"
 #include "host/app_window.h"
@@ -33,12 +31,9 @@ void handle(SetupSession& session, const ParsedRequest& request, Responder& out)
             out.write(html_reply(render_setup_page(assets::setup_page(), session.install_dir_text,
                                                    session.boards_dir_text)));
             return;
-        case SetupRoute::icon: {
-            auto image = assets::product_image();
-            out.write(image_reply_head(image.size()));
-            out.write(std::string_view(image.data(), image.size()));
+        case SetupRoute::icon:
+            write_image_reply(out, assets::product_image());
             return;
-        }
         case SetupRoute::scan:
             out.write(json_reply(scan_reply_body(request.body)));
             return;
@@ -89,11 +84,8 @@ void run_native_install_cli() {
     std::optional<std::string> port_file = port_file_argument(arguments);
     if (port_file) {
         write_file_bytes(path_from_text(*port_file), std::to_string(listener->port()));
-    } else if (host::launch_app_window(address, "--window-size=560,640")) {
-        if (!host::start_window_watcher()) {
-            std::fputs("failed to spawn thread\n", stderr);
-            std::exit(101);
-        }
+    } else {
+        host::show_in_app_window(address, "--window-size=560,640");
     }
 
     session.start = Clock::now();

@@ -1,6 +1,4 @@
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 
 #include "assets/embedded.h"
 #include "host/app_window.h"
@@ -38,12 +36,9 @@ void handle(UninstallSession& session, const ParsedRequest& request, Responder& 
         case UninstallRoute::page:
             out.write(html_reply(render_uninstall_page(assets::uninstall_page(), session.boards_dir_text)));
             return;
-        case UninstallRoute::icon: {
-            auto image = assets::product_image();
-            out.write(image_reply_head(image.size()));
-            out.write(std::string_view(image.data(), image.size()));
+        case UninstallRoute::icon:
+            write_image_reply(out, assets::product_image());
             return;
-        }
         case UninstallRoute::heartbeat:
             out.write(kFixedJsonReply);
             return;
@@ -75,12 +70,7 @@ void run_native_uninstall_cli() {
     std::unique_ptr<Listener> listener = host::bind_loopback_listener();
     if (!listener) return;
     std::string address = "http://127.0.0.1:" + std::to_string(listener->port()) + "/";
-    if (host::launch_app_window(address, "--window-size=540,520")) {
-        if (!host::start_window_watcher()) {
-            std::fputs("failed to spawn thread\n", stderr);
-            std::exit(101);
-        }
-    }
+    host::show_in_app_window(address, "--window-size=540,520");
     ServeOptions options{.idle_rule = true, .start = Clock::now()};
     serve_loop(*listener, session.stop, options,
                [&](const ParsedRequest& request, Responder& out) { handle(session, request, out); });
