@@ -125,15 +125,22 @@ ReadResult read_request(ByteSource& source) {
     for (;;) {
         std::ptrdiff_t n = source.read(piece);
         if (n <= 0) break;
+        std::size_t searched = buffer.size();
         buffer.insert(buffer.end(), piece.begin(), piece.begin() + n);
         if (body_start) {
             if (complete()) break;
             continue;
         }
+        // Earlier reads held no blank line, so the first one can only begin in the last three
+        // bytes they left, or later: a trickling client costs no rescans.
         std::string_view held(buffer.data(), buffer.size());
-        std::size_t p = held.find(kHeaderEnd);
+        std::size_t p = held.find(kHeaderEnd, searched < 3 ? 0 : searched - 3);
         if (p == std::string_view::npos) {
-            if (held.size() > kMaxHeadBytes) return {ReadStatus::too_large, {}};
+            // The last three bytes held may begin the blank line, so only a buffer longer than
+            // the bound by more than that is sure to hold a head over the bound.
+            if (held.size() > kMaxHeadBytes + (kHeaderEnd.size() - 1)) {
+                return {ReadStatus::too_large, {}};
+            }
             continue;
         }
         if (p > kMaxHeadBytes) return {ReadStatus::too_large, {}};
@@ -143,6 +150,8 @@ ReadResult read_request(ByteSource& source) {
         if (complete()) break;
     }
     if (buffer.empty()) return {ReadStatus::nothing, {}};
+    // Without a blank line the whole buffer is the head.
+    if (!body_start && buffer.size() > kMaxHeadBytes) return {ReadStatus::too_large, {}};
 
     std::string_view held(buffer.data(), buffer.size());
     std::string head = utf8_lossy(held.substr(0, body_start.value_or(held.size())));

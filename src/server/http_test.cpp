@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,13 @@
 #include "server/reply.h"
 
 namespace tessarine {
+
+static void PrintTo(ReadStatus status, std::ostream* out) {
+    *out << (status == ReadStatus::request   ? "request"
+             : status == ReadStatus::nothing ? "nothing"
+                                             : "too_large");
+}
+
 namespace {
 
 using namespace std::string_literals;
@@ -112,8 +120,9 @@ TEST(ReadRequest, WaitsForABodyThatArrivesAfterTheHead) {
 }
 
 TEST(ReadRequest, AssemblesARequestSentOneByteAtATime) {
-    std::string text = "POST /api/uninstall/run HTTP/1.1\r\nContent-Length: 17\r\n\r\n"
-                       "{\"wipeDocs\":true}";
+    std::string text =
+        "POST /api/uninstall/run HTTP/1.1\r\nContent-Length: 17\r\n\r\n"
+        "{\"wipeDocs\":true}";
     std::vector<Step> steps;
     for (char c : text) steps.push_back(piece(std::string(1, c)));
     steps.push_back(piece("never read"));
@@ -150,7 +159,9 @@ TEST(ScanContentLength, ReadsOnlyAPlainUnsignedDecimal) {
         {"POST / HTTP/1.1\r\ncOnTeNt-LeNgTh: 5", 5},
         {"POST / HTTP/1.1\r\nContent-Length : 5", 5},
         {"POST / HTTP/1.1\r\n\tContent-Length\t:\t5\t", 5},
-        {"POST / HTTP/1.1\r\nContent-Length:\xC2\xA0" "5\xE3\x80\x80", 5},  // U+00A0, U+3000
+        {"POST / HTTP/1.1\r\nContent-Length:\xC2\xA0"
+         "5\xE3\x80\x80",
+         5},  // U+00A0, U+3000
         {"POST / HTTP/1.1\r\nContent-Length: +5", 5},
         {"POST / HTTP/1.1\r\nContent-Length: 005", 5},
         {"POST / HTTP/1.1\r\nContent-Length: 5x", 0},
@@ -200,9 +211,9 @@ TEST(ReadRequest, ContentLengthDecidesHowLongToWait) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length_line);
-        ScriptedSource source({piece("POST /api/setup/scan HTTP/1.1\r\n" + c.length_line +
-                                     "\r\n\r\nhel"),
-                               piece("lo"), piece("late"), piece("never read")});
+        ScriptedSource source(
+            {piece("POST /api/setup/scan HTTP/1.1\r\n" + c.length_line + "\r\n\r\nhel"),
+             piece("lo"), piece("late"), piece("never read")});
         ReadResult result = read_request(source);
         ASSERT_EQ(result.status, ReadStatus::request);
         EXPECT_EQ(result.request.body, c.body);
@@ -273,8 +284,8 @@ TEST(ReadRequest, RequestLineForms) {
 }
 
 TEST(ReadRequest, IllFormedUtf8BecomesReplacementCharacters) {
-    ParsedRequest request = read_ok(
-        {piece("P\xC3ST /a\xFF HTTP/1.1\r\nContent-Length: 9\r\n\r\n{\xFF\xFE\"a\xC3(\xED\xA0\x80")});
+    ParsedRequest request = read_ok({piece(
+        "P\xC3ST /a\xFF HTTP/1.1\r\nContent-Length: 9\r\n\r\n{\xFF\xFE\"a\xC3(\xED\xA0\x80")});
     EXPECT_EQ(request.method, "P" + kReplacement + "ST");
     EXPECT_EQ(request.target, "/a" + kReplacement);
     // An encoded surrogate (ED A0 80) is three ill-formed bytes.
@@ -326,14 +337,15 @@ TEST(ReadRequest, AHeadThatNeverEndsIsCutOffWithBoundedReading) {
 }
 
 TEST(ReadRequest, ADeclaredBodyOverTheBoundIsRefusedWithoutReadingIt) {
-    std::string head = "POST /api/setup/install HTTP/1.1\r\nContent-Length: " +
-                       std::to_string(kMaxBodyBytes + 1) + "\r\n\r\n";
+    std::string head =
+        "POST /api/setup/install HTTP/1.1\r\nContent-Length: " + std::to_string(kMaxBodyBytes + 1) +
+        "\r\n\r\n";
     ScriptedSource source({piece(head + "{\"a\":"), piece(std::string(kMaxBodyBytes, 'x'))});
     EXPECT_EQ(read_request(source).status, ReadStatus::too_large);
     EXPECT_EQ(source.reads, 1);
 
-    ScriptedSource huge({piece("POST / HTTP/1.1\r\nContent-Length: 18446744073709551615\r\n\r\n"),
-                         piece("x")});
+    ScriptedSource huge(
+        {piece("POST / HTTP/1.1\r\nContent-Length: 18446744073709551615\r\n\r\n"), piece("x")});
     EXPECT_EQ(read_request(huge).status, ReadStatus::too_large);
     EXPECT_EQ(huge.reads, 1);
 }
@@ -403,7 +415,8 @@ TEST(RefuseForeignRequest, LetsThroughOnlyThisListenersOwnNames) {
         {"attacker.example:8123", "http://127.0.0.1:8123", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("host=" + c.host.value_or("(none)") + " origin=" + c.origin.value_or("(none)"));
+        SCOPED_TRACE("host=" + c.host.value_or("(none)") +
+                     " origin=" + c.origin.value_or("(none)"));
         std::optional<std::string_view> refusal =
             refuse_foreign_request(with_headers(c.host, c.origin), 8123);
         EXPECT_EQ(refusal.has_value(), c.refused);
@@ -414,8 +427,12 @@ TEST(RefuseForeignRequest, LetsThroughOnlyThisListenersOwnNames) {
     }
 }
 
-TEST(RefuseForeignRequest, ComparesWithTheWholePort) {
-    EXPECT_FALSE(refuse_foreign_request(with_headers("127.0.0.1:65535", none_origin()), 65535));
+TEST(RefuseForeignRequest, ComparesWithTheListenersOwnPort) {
+    for (std::uint16_t port : {std::uint16_t{1}, std::uint16_t{65535}}) {
+        std::string own = "127.0.0.1:" + std::to_string(port);
+        EXPECT_FALSE(refuse_foreign_request(with_headers(own, "http://" + own), port)) << own;
+        EXPECT_TRUE(refuse_foreign_request(with_headers(own, std::nullopt), 8123)) << own;
+    }
 }
 
 }  // namespace

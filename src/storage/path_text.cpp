@@ -9,7 +9,7 @@ namespace tessarine {
 namespace {
 
 // Windows paths are UTF-16; native paths elsewhere are bytes, UTF-8 by convention.
-std::string text_of(std::wstring_view native) { return utf8_from_wide(native); }
+[[maybe_unused]] std::string text_of(std::wstring_view native) { return utf8_from_wide(native); }
 [[maybe_unused]] std::string text_of(std::string_view native) { return utf8_lossy(native); }
 
 template <typename Char>
@@ -35,23 +35,26 @@ namespace tessarine {
 namespace {
 
 std::vector<std::wstring_view> windows_components(std::wstring_view path) {
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
     std::vector<std::wstring_view> parts;
-    bool rooted = !path.empty() && (path.front() == L'\\' || path.front() == L'/');
+    // The root comes first: a drive ("C:", rooted when a separator follows, else drive-relative
+    // as in "C:a"), a network path's two leading separators, or one leading separator.
+    if (path.size() >= 2 && path[1] == L':') {
+        parts.push_back(path.substr(0, 2));
+        path.remove_prefix(2);
+    }
+    if (parts.empty() && path.size() >= 2 && separator(path[0]) && separator(path[1])) {
+        parts.push_back(L"\\\\");
+    } else if (!path.empty() && separator(path[0])) {
+        parts.push_back(L"\\");
+    }
     std::size_t start = 0;
     for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == L'\\' || path[i] == L'/') {
+        if (i == path.size() || separator(path[i])) {
             std::wstring_view part = path.substr(start, i - start);
             if (!part.empty() && !(part == L"." && !parts.empty())) parts.push_back(part);
             start = i + 1;
         }
-    }
-    // A drive letter followed by a separator is rooted; without one it is drive-relative.
-    if (!parts.empty() && parts[0].size() == 2 && parts[0][1] == L':') {
-        std::size_t after = 2;
-        bool drive_rooted = path.size() > after && (path[after] == L'\\' || path[after] == L'/');
-        if (drive_rooted) parts.insert(parts.begin() + 1, L"\\");
-    } else if (rooted) {
-        parts.insert(parts.begin(), L"\\");
     }
     return parts;
 }

@@ -1,0 +1,339 @@
+#include "server/serve_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessarine {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using Duration = Clock::duration;
+
+constexpr std::uint16_t kPort = 8123;
+const std::string kOwnHost = "Host: 127.0.0.1:8123\r\n";
+
+// The clock and the record of what happened, shared by the fakes and the test.
+struct World {
+    Clock::time_point start = Clock::time_point{} + 1000h;
+    Clock::time_point now = start;
+    // How far the clock moves while the listener waits for a connection in vain.
+    Duration quiet_step = 1s;
+    std::vector<std::string> events;
+    std::vector<Duration> accepts;  // when accept was called, since the start
+    std::optional<Duration> ended;
+
+    Duration since_start() const { return now - start; }
+    void log(std::string event) { events.push_back(std::move(event)); }
+};
+
+class FakeConnection final : public Connection {
+public:
+    FakeConnection(World& world, std::string name, std::vector<std::string> pieces, bool times_out)
+        : world_(world),
+          name_(std::move(name)),
+          pieces_(pieces.begin(), pieces.end()),
+          times_out_(times_out) {}
+    ~FakeConnection() override { world_.log("close " + name_); }
+
+    std::ptrdiff_t read(std::span<char> into) override {
+        world_.log("read " + name_);
+        if (pieces_.empty()) return times_out_ ? -1 : 0;
+        std::string piece = pieces_.front();
+        pieces_.pop_front();
+        std::size_t n = std::min(piece.size(), into.size());
+        std::copy_n(piece.data(), n, into.data());
+        return static_cast<std::ptrdiff_t>(n);
+    }
+    void write(std::string_view bytes) override {
+        world_.log("write " + name_ + " " + std::string(bytes.substr(0, bytes.find('\r'))));
+    }
+    void drain_unread() override { world_.log("drain " + name_); }
+
+private:
+    World& world_;
+    std::string name_;
+    std::deque<std::string> pieces_;
+    bool times_out_;
+};
+
+// What the listener hands out once the clock has reached `at` (since the start): a connection that
+// sends `pieces` and then closes (or falls silent), or an accept failure.
+struct Arrival {
+    Duration at;
+    std::string name;
+    std::vector<std::string> pieces;
+    bool times_out = false;
+    bool accept_fails = false;
+};
+
+Arrival request_at(Duration at, std::string name, std::string target) {
+    return {at, std::move(name), {"GET " + target + " HTTP/1.1\r\n" + kOwnHost + "\r\n"}};
+}
+
+Arrival failure_at(Duration at) { return {at, "failure", {}, false, true}; }
+
+class FakeListener final : public Listener {
+public:
+    FakeListener(World& world, std::vector<Arrival> arrivals, std::uint16_t port = kPort)
+        : world_(world), arrivals_(arrivals.begin(), arrivals.end()), port_(port) {}
+
+    std::uint16_t port() const override { return port_; }
+
+    Accepted accept(std::chrono::milliseconds wait) override {
+        EXPECT_EQ(wait, kPollInterval);
+        world_.accepts.push_back(world_.since_start());
+        if (world_.since_start() > 1000h) {
+            ADD_FAILURE() << "the loop did not end";
+            return {nullptr, true};
+        }
+        if (!arrivals_.empty() && arrivals_.front().at <= world_.since_start()) {
+            Arrival arrival = std::move(arrivals_.front());
+            arrivals_.pop_front();
+            if (arrival.accept_fails) return {nullptr, true};
+            world_.log("accept " + arrival.name);
+            return {std::make_unique<FakeConnection>(world_, arrival.name, arrival.pieces,
+                                                     arrival.times_out),
+                    false};
+        }
+        world_.now += world_.quiet_step;
+        return {};
+    }
+
+private:
+    World& world_;
+    std::deque<Arrival> arrivals_;
+    std::uint16_t port_;
+};
+
+struct Session {
+    World world;
+    StopFlag stop{false};
+    std::vector<std::string> targets;  // what the handler saw, in order
+    // Called by the handler before it answers.
+    std::function<void(const ParsedRequest&)> work = [](const ParsedRequest&) {};
+
+    void serve(std::vector<Arrival> arrivals, bool idle_rule = true) {
+        FakeListener listener(world, std::move(arrivals));
+        ServeOptions options;
+        options.idle_rule = idle_rule;
+        options.start = world.start;
+        options.now = [this] { return world.now; };
+        serve_loop(listener, stop, options, [this](const ParsedRequest& request, Responder& out) {
+            targets.push_back(request.target);
+            work(request);
+            out.write(kFixedJsonReply);
+        });
+        world.ended = world.since_start();
+    }
+};
+
+TEST(ServeLoop, EndsRightAfterTheRequestThatSetTheStopFlag) {
+    Session run;
+    run.work = [&](const ParsedRequest& request) {
+        if (request.target.starts_with("/api/setup/close")) run.stop.store(true);
+    };
+    run.serve({request_at(1s, "first", "/api/setup/heartbeat"),
+               request_at(2s, "close", "/api/setup/close?explicit=1"),
+               request_at(2s, "waiting", "/api/setup/heartbeat")});
+    EXPECT_EQ(run.targets,
+              (std::vector<std::string>{"/api/setup/heartbeat", "/api/setup/close?explicit=1"}));
+    // One connection at a time, each closed before the next accept; the one left in the backlog is
+    // never read.
+    EXPECT_EQ(run.world.events,
+              (std::vector<std::string>{"accept first", "read first", "write first HTTP/1.1 200 OK",
+                                        "close first", "accept close", "read close",
+                                        "write close HTTP/1.1 200 OK", "close close"}));
+    EXPECT_EQ(run.world.ended, 2s);
+}
+
+TEST(ServeLoop, AStopFlagAlreadySetEndsTheLoopBeforeAnyAccept) {
+    Session run;
+    run.stop.store(true);
+    run.serve({request_at(0s, "first", "/")});
+    EXPECT_TRUE(run.world.accepts.empty());
+    EXPECT_TRUE(run.world.events.empty());
+}
+
+TEST(ServeLoop, IdleRuleNeedsMoreThanTwentySecondsAndMoreThanTenSinceTheLastConnection) {
+    struct Case {
+        std::vector<Duration> connections;
+        Duration ended;
+    };
+    // The clock moves in whole seconds while nobody connects, so the comparisons are seen exactly:
+    // at 20 s after the start (or 10 s after a connection) the loop still accepts.
+    const Case cases[] = {
+        {{}, 21s},
+        {{2s}, 21s},
+        {{10s}, 21s},
+        {{11s}, 22s},
+        {{15s}, 26s},
+        {{2s, 4s, 6s, 8s, 10s, 12s, 14s, 16s, 18s, 20s, 22s, 24s, 26s, 28s, 30s}, 41s},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const Case& c = cases[i];
+        Session run;
+        std::vector<Arrival> arrivals;
+        for (Duration at : c.connections) arrivals.push_back(request_at(at, "c", "/"));
+        run.serve(arrivals);
+        EXPECT_EQ(run.world.ended, c.ended);
+        EXPECT_EQ(run.targets.size(), c.connections.size());
+        ASSERT_FALSE(run.world.accepts.empty());
+        // The last accept was made one step before the end, at the boundary itself.
+        EXPECT_EQ(run.world.accepts.back(), c.ended - 1s);
+    }
+}
+
+TEST(ServeLoop, WithNoClientEndsOnTheFirstPassAfterTwentySeconds) {
+    Session run;
+    run.world.quiet_step = kPollInterval;
+    run.serve({});
+    ASSERT_TRUE(run.world.ended);
+    EXPECT_GT(*run.world.ended, 20s);
+    EXPECT_LE(*run.world.ended, 20s + kPollInterval);
+}
+
+TEST(ServeLoop, AFirstRequestAtFifteenSecondsEndsTheLoopALittleAfterTwentyFive) {
+    Session run;
+    run.world.quiet_step = kPollInterval;
+    run.serve({request_at(15s, "late", "/")});
+    EXPECT_EQ(run.targets.size(), 1u);
+    ASSERT_TRUE(run.world.ended);
+    EXPECT_GT(*run.world.ended, 25s);
+    EXPECT_LE(*run.world.ended, 25s + 2 * kPollInterval);
+}
+
+TEST(ServeLoop, WithTheIdleRuleOffRunsUntilStoppedOrAcceptFails) {
+    Session by_failure;
+    by_failure.serve({request_at(5s, "c", "/"), failure_at(100s), request_at(100s, "after", "/")},
+                     false);
+    EXPECT_EQ(by_failure.world.ended, 100s);
+    EXPECT_EQ(by_failure.targets, std::vector<std::string>{"/"});
+
+    Session by_close;
+    by_close.work = [&](const ParsedRequest&) { by_close.stop.store(true); };
+    by_close.serve({request_at(60s, "close", "/api/setup/close")}, false);
+    EXPECT_EQ(by_close.world.ended, 60s);
+    EXPECT_EQ(by_close.targets, std::vector<std::string>{"/api/setup/close"});
+}
+
+TEST(ServeLoop, AnAcceptFailureEndsTheLoop) {
+    Session run;
+    run.serve({request_at(1s, "c", "/"), failure_at(3s), request_at(3s, "queued", "/")});
+    EXPECT_EQ(run.world.ended, 3s);
+    EXPECT_EQ(run.targets, std::vector<std::string>{"/"});
+    EXPECT_EQ(std::count(run.world.events.begin(), run.world.events.end(), "accept queued"), 0);
+}
+
+TEST(ServeLoop, AConnectionThatSendsNothingIsClosedUnansweredButCounts) {
+    for (bool times_out : {false, true}) {
+        SCOPED_TRACE(times_out ? "falls silent" : "closes");
+        Session run;
+        run.serve({Arrival{15s, "mute", {}, times_out}});
+        EXPECT_TRUE(run.targets.empty());
+        EXPECT_EQ(run.world.events,
+                  (std::vector<std::string>{"accept mute", "read mute", "close mute"}));
+        // Without it the loop would have ended at 21 s.
+        EXPECT_EQ(run.world.ended, 26s);
+    }
+}
+
+TEST(ServeLoop, ASlowHandlerDoesNotTripTheIdleRule) {
+    Session run;
+    run.work = [&](const ParsedRequest& request) {
+        if (request.target == "/api/setup/pick-folder") run.world.now += 30s;  // a dialog left open
+    };
+    // The page's heartbeat waits in the backlog while the dialog is open.
+    run.serve({request_at(5s, "pick", "/api/setup/pick-folder"),
+               request_at(10s, "heartbeat", "/api/setup/heartbeat")});
+    EXPECT_EQ(run.targets,
+              (std::vector<std::string>{"/api/setup/pick-folder", "/api/setup/heartbeat"}));
+    // Accepts at 0 to 4 s find nobody, at 5 s the picker; the next one comes when it returns.
+    ASSERT_GE(run.world.accepts.size(), 7u);
+    EXPECT_EQ(run.world.accepts[6], 35s);
+    EXPECT_EQ(run.world.ended, 46s);
+}
+
+TEST(ServeLoop, TheLastConnectionInstantIsTakenAnewAfterTheHandler) {
+    Session run;
+    run.work = [&](const ParsedRequest&) { run.world.now += 30s; };
+    run.serve({request_at(5s, "install", "/api/setup/install")});
+    // Measured from when the install returned (35 s), not from when it was accepted.
+    EXPECT_EQ(run.world.ended, 46s);
+}
+
+// serve_connection, the part of a pass between the accept and the close.
+struct Served {
+    World world;
+    std::vector<std::string> targets;
+};
+
+Served serve_one(std::vector<std::string> pieces, std::uint16_t port = kPort) {
+    Served served;
+    {
+        FakeConnection connection(served.world, "c", std::move(pieces), false);
+        serve_connection(connection, port, [&](const ParsedRequest& request, Responder& out) {
+            served.targets.push_back(request.target);
+            out.write("HTTP/1.1 200 OK\r\n\r\n");
+        });
+    }
+    return served;
+}
+
+std::vector<std::string> without_reads(std::vector<std::string> events) {
+    std::erase(events, "read c");
+    return events;
+}
+
+TEST(ServeConnection, HandsAnOwnRequestToTheHandler) {
+    Served served =
+        serve_one({"GET /x HTTP/1.1\r\n" + kOwnHost + "Origin: http://localhost:8123\r\n\r\n"});
+    EXPECT_EQ(served.targets, std::vector<std::string>{"/x"});
+    EXPECT_EQ(without_reads(served.world.events),
+              (std::vector<std::string>{"write c HTTP/1.1 200 OK", "close c"}));
+}
+
+TEST(ServeConnection, RefusesAForeignRequestWithoutCallingTheHandler) {
+    for (std::string header : {"Host: attacker.example:8123\r\n"s, "Host: 127.0.0.1:8124\r\n"s,
+                               kOwnHost + "Origin: http://attacker.example\r\n"}) {
+        SCOPED_TRACE(header);
+        Served served = serve_one({"POST /api/setup/install HTTP/1.1\r\n" + header + "\r\n"});
+        EXPECT_TRUE(served.targets.empty());
+        EXPECT_EQ(without_reads(served.world.events),
+                  (std::vector<std::string>{"write c HTTP/1.1 403 Forbidden", "close c"}));
+    }
+}
+
+TEST(ServeConnection, TheOwnHostIsTheListenersPort) {
+    EXPECT_EQ(serve_one({"GET / HTTP/1.1\r\nHost: 127.0.0.1:9000\r\n\r\n"}, 9000).targets.size(),
+              1u);
+    EXPECT_TRUE(
+        serve_one({"GET / HTTP/1.1\r\nHost: 127.0.0.1:9000\r\n\r\n"}, 9001).targets.empty());
+}
+
+TEST(ServeConnection, RefusesATooLargeRequestAndLetsTheClientReadTheReply) {
+    Served served = serve_one(
+        {"POST /api/setup/install HTTP/1.1\r\n" + kOwnHost + "Content-Length: 2000000\r\n\r\n",
+         "never read"});
+    EXPECT_TRUE(served.targets.empty());
+    EXPECT_EQ(served.world.events,
+              (std::vector<std::string>{"read c", "write c HTTP/1.1 413 Content Too Large",
+                                        "drain c", "close c"}));
+}
+
+TEST(ServeConnection, AnswersNothingWhenNothingArrived) {
+    Served served = serve_one({});
+    EXPECT_TRUE(served.targets.empty());
+    EXPECT_EQ(served.world.events, (std::vector<std::string>{"read c", "close c"}));
+}
+
+}  // namespace
+}  // namespace tessarine

@@ -1,0 +1,144 @@
+#include "setup/board_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "storage/path_text.h"
+#include "storage/text.h"
+
+namespace tessarine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder of the test's own under the temporary directory, removed afterwards.
+class BoardScan : public testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        root_ = fs::temp_directory_path() /
+                ("tessarine-scan-" + std::to_string(random()) + "-" + std::to_string(random()));
+        ASSERT_TRUE(fs::create_directories(root_));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // Makes a file at `relative` (folders along the way included).
+    fs::path file(const std::string& relative) {
+        fs::path path = root_ / path_from_text(relative);
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "{}";
+        return path;
+    }
+    fs::path folder(const std::string& relative) {
+        fs::path path = root_ / path_from_text(relative);
+        fs::create_directories(path);
+        return path;
+    }
+
+    std::string scan(const fs::path& folder) {
+        return scan_reply_body("{\"path\":" + serde_json_string(path_text(folder)) + "}");
+    }
+
+    fs::path root_;
+};
+
+TEST_F(BoardScan, CountsTheFolderAndOneLevelBelow) {
+    file("b/a.tessarine");
+    file("b/b.tessarine");
+    file("b/s/c.tessarine");
+    file("b/s/d.txt");
+    file("b/s/t/e.tessarine");  // three levels down: not counted
+    EXPECT_EQ(count_boards(root_ / "b"), 3u);
+    EXPECT_EQ(scan(root_ / "b"), R"({"count":3})");
+}
+
+TEST_F(BoardScan, SkipsDotNamesOnlyAtTheTopLevel) {
+    file("b/.x.tessarine");
+    file("b/.backups/pre-fresh-start-1/old.tessarine");
+    file("b/.backups/direct.tessarine");
+    file("b/.hidden/h.tessarine");
+    file("b/s/.y.tessarine");  // counted: the inner pass does not look at names
+    file("b/s/.tessarine");    // no extension at all
+    EXPECT_EQ(count_boards(root_ / "b"), 1u);
+}
+
+TEST_F(BoardScan, TheExtensionMustBeExactlyLowerCaseTessarine) {
+    file("b/a.TESSARINE");
+    file("b/a.Tessarine");
+    file("b/a.tessarine.bak");
+    file("b/a.tessarine.");
+    file("b/tessarine");
+    file("b/a.tessarinex");
+    file("b/a.b.tessarine");                 // counted
+    file("b/x.tessarine/inside.tessarine");  // a folder is looked into, never counted itself
+    file("b/s/A.TESSARINE");
+    EXPECT_EQ(count_boards(root_ / "b"), 2u);
+}
+
+TEST_F(BoardScan, CountsZeroForWhatIsNotAFolder) {
+    fs::path a_file = file("a.tessarine");
+    folder("empty");
+    EXPECT_EQ(scan(a_file), R"({"count":0})");
+    EXPECT_EQ(scan(root_ / "missing"), R"({"count":0})");
+    EXPECT_EQ(scan(root_ / "empty"), R"({"count":0})");
+    EXPECT_EQ(count_boards(root_ / "missing" / "deeper"), 0u);
+}
+
+TEST_F(BoardScan, ReadsOnlyANonEmptyPathString) {
+    // Run from a folder that holds a board, so that an empty path taken as "." would show.
+    file("here/a.tessarine");
+    struct Restore {
+        fs::path before = fs::current_path();
+        ~Restore() { fs::current_path(before); }
+    } restore;
+    fs::current_path(root_ / "here");
+    for (std::string body :
+         {"", "{}", R"({"path":""})", R"({"path":5})", R"({"path":null})", R"({"folder":"."})"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(scan_reply_body(body), R"({"count":0})");
+    }
+    EXPECT_EQ(scan_reply_body(R"({"path":"."})"), R"({"count":1})");
+}
+
+TEST_F(BoardScan, FollowsLinks) {
+    fs::path board = file("elsewhere/linked.tessarine");
+    fs::path other = folder("other");
+    file("other/o1.tessarine");
+    file("other/deep/o2.tessarine");
+    fs::path b = folder("b");
+    folder("b/s");
+    std::error_code error;
+    fs::create_symlink(board, b / "link.tessarine", error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+    fs::create_directory_symlink(other, b / "linked-folder", error);
+    ASSERT_FALSE(error) << error.message();
+    fs::create_symlink(board, b / "s" / "inner.tessarine", error);
+    ASSERT_FALSE(error) << error.message();
+    fs::create_symlink(root_ / "missing.tessarine", b / "dangling.tessarine", error);
+    ASSERT_FALSE(error) << error.message();
+    // link.tessarine, o1.tessarine through the folder link and s/inner.tessarine; the dangling
+    // link is no regular file, and other/deep is too deep.
+    EXPECT_EQ(count_boards(b), 3u);
+    EXPECT_EQ(count_boards(b / "linked-folder"), 2u);
+}
+
+TEST_F(BoardScan, TakesThePathVerbatim) {
+    file("b/a.tessarine");
+    // Trailing and doubled separators are the folder itself; surrounding spaces are not trimmed.
+    std::string text = path_text(root_ / "b");
+    EXPECT_EQ(scan_reply_body("{\"path\":" + serde_json_string(text + "/") + "}"),
+              R"({"count":1})");
+    EXPECT_EQ(scan_reply_body("{\"path\":" + serde_json_string(" " + text) + "}"),
+              R"({"count":0})");
+}
+
+}  // namespace
+}  // namespace tessarine

@@ -1,0 +1,102 @@
+#include "setup/install_request.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tessarine {
+namespace {
+
+constexpr const char* kDefaultInstall = R"(C:\L\Programs\Tessarine)";
+constexpr const char* kDefaultBoards = R"(C:\Users\u\Documents\Tessarine)";
+
+InstallRequest parse(const std::string& body) {
+    return parse_install_request(body, kDefaultInstall, kDefaultBoards);
+}
+
+std::string flags_of(const InstallRequest& r) {
+    std::string text;
+    if (r.desktop) text += "desktop ";
+    if (r.start_menu) text += "startMenu ";
+    if (r.launch) text += "launch ";
+    if (r.start_fresh) text += "startFresh ";
+    if (r.skip_registry) text += "skipRegistry ";
+    return text;
+}
+
+TEST(ParseInstallRequest, ReadsWhatThePageSends) {
+    InstallRequest r =
+        parse(R"({"installDir":"D:\\Apps\\Tessarine","boardsDir":"E:\\Zo\u00eb's \"boards\"",)"
+              R"("desktop":true,"startMenu":false,"launch":true,"startFresh":false})");
+    EXPECT_EQ(r.install_dir, R"(D:\Apps\Tessarine)");
+    // A backslash keeps the character after it, whatever it is.
+    EXPECT_EQ(r.boards_dir, R"(E:\Zou00eb's "boards")");
+    EXPECT_EQ(flags_of(r), "desktop launch ");
+}
+
+TEST(ParseInstallRequest, FolderFieldsFallBackOnlyWhenNotFound) {
+    struct Case {
+        const char* body;
+        const char* install_dir;
+        const char* boards_dir;
+    };
+    const Case cases[] = {
+        {"", kDefaultInstall, kDefaultBoards},
+        {"{}", kDefaultInstall, kDefaultBoards},
+        {R"({"boardsDir":"E:\\B"})", kDefaultInstall, R"(E:\B)"},
+        {R"({"installDir":"D:\\T"})", R"(D:\T)", kDefaultBoards},
+        // A present value wins even when empty, and is taken verbatim.
+        {R"({"installDir":"","boardsDir":""})", "", ""},
+        {R"({"installDir":"  rel\\dir ","boardsDir":"."})", R"(  rel\dir )", "."},
+        {R"({"installDir": "D:\\T"})", R"(D:\T)", kDefaultBoards},
+        // Not a string, or not closed: not found.
+        {R"({"installDir":5,"boardsDir":null})", kDefaultInstall, kDefaultBoards},
+        {R"({"installDir":"D:\\T)", kDefaultInstall, kDefaultBoards},
+        {R"({"InstallDir":"D:\\T"})", kDefaultInstall, kDefaultBoards},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        InstallRequest r = parse(c.body);
+        EXPECT_EQ(r.install_dir, c.install_dir);
+        EXPECT_EQ(r.boards_dir, c.boards_dir);
+    }
+}
+
+TEST(ParseInstallRequest, FlagsNeedTheCompactTrueForm) {
+    struct Case {
+        const char* body;
+        const char* flags;
+    };
+    const Case cases[] = {
+        {R"({"desktop":true,"startMenu":true,"launch":true,"startFresh":true,"skipRegistry":true})",
+         "desktop startMenu launch startFresh skipRegistry "},
+        {R"({"desktop":false,"startMenu":false,"launch":false,"startFresh":false})", ""},
+        {R"({"skipRegistry":true,"startMenu":true})", "startMenu skipRegistry "},
+        {R"({"desktop": true})", ""},
+        {R"({"desktop" :true})", ""},
+        {R"({ "desktop" : true })", ""},
+        {R"({"desktop":"true"})", ""},
+        {R"({"desktop":1})", ""},
+        {R"({"desktop":TRUE})", ""},
+        {R"({"Desktop":true})", ""},
+        {R"({"mydesktop":true})", ""},
+        {R"({"desktop":trueish})", "desktop "},  // a plain substring test
+        {R"({"launch":true})", "launch "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(flags_of(parse(c.body)), c.flags);
+    }
+}
+
+TEST(InstallBodies, FollowTheirTemplates) {
+    EXPECT_EQ(install_success_body(true), R"({"ok":true,"launched":true})");
+    EXPECT_EQ(install_success_body(false), R"({"ok":true,"launched":false})");
+    EXPECT_EQ(install_failure_body("Access is denied. (os error 5)"),
+              R"x({"ok":false,"error":"Access is denied. (os error 5)"})x");
+    EXPECT_EQ(install_failure_body("a \"b\" \\ c\r\n"),
+              R"({"ok":false,"error":"a \"b\" \\ c\r\n"})");
+}
+
+}  // namespace
+}  // namespace tessarine

@@ -1,0 +1,182 @@
+#include "storage/remove_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tessarine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An in-memory tree with generic '/'-separated paths. A folder can be removed only once it is
+// empty, unless it is a link; removals and listings can be made to fail.
+class FakeTree final : public TreeOps {
+public:
+    void add_folder(const std::string& path) { nodes_[path] = {true, false}; }
+    void add_file(const std::string& path) { nodes_[path] = {false, false}; }
+    void add_link(const std::string& path, bool to_folder) { nodes_[path] = {to_folder, true}; }
+
+    std::optional<TreeEntry> look(const fs::path& path) override {
+        auto it = nodes_.find(path.generic_string());
+        if (it == nodes_.end()) return std::nullopt;
+        return entry(it->first);
+    }
+
+    std::optional<std::vector<TreeEntry>> list(const fs::path& folder) override {
+        std::string name = folder.generic_string();
+        listed.push_back(name);
+        const Node& node = nodes_.at(name);
+        EXPECT_TRUE(node.directory && !node.link) << "listed " << name;
+        if (unlistable.contains(name)) return std::nullopt;
+        std::vector<TreeEntry> children;
+        for (const std::string& child : children_of(name)) children.push_back(entry(child));
+        return children;
+    }
+
+    bool remove_file(const TreeEntry& e) override { return remove(e, "file "); }
+    bool remove_directory(const TreeEntry& e) override { return remove(e, "folder "); }
+
+    std::set<std::string> left() const {
+        std::set<std::string> names;
+        for (const auto& [name, node] : nodes_) names.insert(name);
+        return names;
+    }
+
+    std::set<std::string> unremovable;
+    std::set<std::string> unlistable;
+    std::vector<std::string> listed;
+    std::vector<std::string> removals;  // "file a" or "folder a", in order
+
+private:
+    struct Node {
+        bool directory;
+        bool link;
+    };
+
+    TreeEntry entry(const std::string& name) const {
+        const Node& node = nodes_.at(name);
+        return {fs::path(name), node.directory, node.link};
+    }
+
+    std::vector<std::string> children_of(const std::string& folder) const {
+        std::vector<std::string> children;
+        for (const auto& [name, node] : nodes_) {
+            if (name.size() > folder.size() + 1 && name.starts_with(folder + "/") &&
+                name.find('/', folder.size() + 1) == std::string::npos) {
+                children.push_back(name);
+            }
+        }
+        return children;
+    }
+
+    bool remove(const TreeEntry& e, const std::string& kind) {
+        std::string name = e.path.generic_string();
+        removals.push_back(kind + name);
+        auto it = nodes_.find(name);
+        if (it == nodes_.end() || unremovable.contains(name)) return false;
+        const Node& node = it->second;
+        // The removal asked for must suit the entry: a file, a link or an empty folder.
+        if ((kind == "file ") != (!node.directory)) return false;
+        if (node.directory && !node.link && !children_of(name).empty()) return false;
+        nodes_.erase(it);
+        return true;
+    }
+
+    std::map<std::string, Node> nodes_;
+};
+
+TEST(RemoveTree, RemovesALinkInsideTheTreeWithoutEnteringIt) {
+    FakeTree tree;
+    tree.add_folder("r");
+    tree.add_file("r/a.tessarine");
+    tree.add_folder("r/sub");
+    tree.add_file("r/sub/b.tessarine");
+    tree.add_link("r/junction", true);  // into some other folder of the user's
+    tree.add_file("r/junction/precious");
+    tree.add_link("r/file-link", false);
+
+    EXPECT_TRUE(remove_tree("r", tree));
+    EXPECT_EQ(tree.listed, (std::vector<std::string>{"r", "r/sub"}));
+    // What the junction points at is left alone; the junction itself is gone.
+    EXPECT_EQ(tree.left(), std::set<std::string>{"r/junction/precious"});
+    auto removed = [&](const std::string& what) {
+        return std::find(tree.removals.begin(), tree.removals.end(), what) - tree.removals.begin();
+    };
+    EXPECT_LT(removed("folder r/junction"), std::ssize(tree.removals));
+    EXPECT_LT(removed("file r/file-link"), std::ssize(tree.removals));
+    EXPECT_LT(removed("file r/sub/b.tessarine"), removed("folder r/sub"));
+    EXPECT_LT(removed("folder r/sub"), removed("folder r"));
+    EXPECT_EQ(tree.removals.back(), "folder r");
+}
+
+TEST(RemoveTree, ALinkGivenAsTheTreeIsRemovedItself) {
+    FakeTree tree;
+    tree.add_link("boards", true);
+    tree.add_file("boards/a.tessarine");
+    EXPECT_TRUE(remove_tree("boards", tree));
+    EXPECT_TRUE(tree.listed.empty());
+    EXPECT_EQ(tree.removals, std::vector<std::string>{"folder boards"});
+    EXPECT_EQ(tree.left(), std::set<std::string>{"boards/a.tessarine"});
+}
+
+TEST(RemoveTree, AFileGivenAsTheTreeIsRemoved) {
+    FakeTree tree;
+    tree.add_file("settings.json");
+    EXPECT_TRUE(remove_tree("settings.json", tree));
+    EXPECT_TRUE(tree.left().empty());
+}
+
+TEST(RemoveTree, GoesOnPastAFailedRemovalAndReportsIt) {
+    FakeTree tree;
+    tree.add_folder("r");
+    tree.add_folder("r/a");
+    tree.add_file("r/a/locked");
+    tree.add_file("r/a/free");
+    tree.add_folder("r/b");
+    tree.add_file("r/b/c");
+    tree.add_file("r/d");
+    tree.unremovable.insert("r/a/locked");
+
+    EXPECT_FALSE(remove_tree("r", tree));
+    // Everything but the locked file and the folders that hold it went.
+    EXPECT_EQ(tree.left(), (std::set<std::string>{"r", "r/a", "r/a/locked"}));
+}
+
+TEST(RemoveTree, GoesOnPastAFolderThatCannotBeListed) {
+    FakeTree tree;
+    tree.add_folder("r");
+    tree.add_folder("r/closed");
+    tree.add_file("r/closed/x");
+    tree.add_folder("r/open");
+    tree.add_file("r/open/y");
+    tree.add_file("r/z");
+    tree.unlistable.insert("r/closed");
+
+    EXPECT_FALSE(remove_tree("r", tree));
+    EXPECT_EQ(tree.left(), (std::set<std::string>{"r", "r/closed", "r/closed/x"}));
+}
+
+TEST(RemoveTree, AFolderThatCannotBeRemovedStillLosesItsContent) {
+    FakeTree tree;
+    tree.add_folder("r");
+    tree.add_file("r/x");
+    tree.unremovable.insert("r");
+    EXPECT_FALSE(remove_tree("r", tree));
+    EXPECT_EQ(tree.left(), std::set<std::string>{"r"});
+}
+
+TEST(RemoveTree, TouchesNothingWhenThePathIsMissing) {
+    FakeTree tree;
+    tree.add_folder("other");
+    remove_tree("missing", tree);
+    EXPECT_TRUE(tree.listed.empty());
+    EXPECT_TRUE(tree.removals.empty());
+}
+
+}  // namespace
+}  // namespace tessarine
