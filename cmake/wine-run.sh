@@ -38,6 +38,8 @@ mkdir -p "$build_dir/wine"
         touch "$WINEPREFIX/.tessarine-ready"
     fi
 
+    # wineboot's own files can be newer than our build, so compare contents rather than times.
+    install_file() { cmp -s "$1" "$2" || cp "$1" "$2"; }
     c="$WINEPREFIX/drive_c"
     edge_x86="$c/Program Files (x86)/Microsoft/Edge/Application"
     edge_x64="$c/Program Files/Microsoft/Edge/Application"
@@ -45,15 +47,15 @@ mkdir -p "$build_dir/wine"
         rm -rf "$edge_x86" "$edge_x64"
     elif [ -e "$build_dir/fake_msedge.exe" ]; then
         mkdir -p "$edge_x86"
-        cp -u "$build_dir/fake_msedge.exe" "$edge_x86/msedge.exe"
+        install_file "$build_dir/fake_msedge.exe" "$edge_x86/msedge.exe"
     fi
     if [ -e "$build_dir/fake_powershell.exe" ]; then
         mkdir -p "$c/windows/system32/WindowsPowerShell/v1.0"
-        cp -u "$build_dir/fake_powershell.exe" "$c/windows/system32/WindowsPowerShell/v1.0/powershell.exe"
+        install_file "$build_dir/fake_powershell.exe" "$c/windows/system32/WindowsPowerShell/v1.0/powershell.exe"
     fi
     if [ -e "$build_dir/fake_dwmapi.dll" ]; then
         # Loaded only by processes that run with WINEDLLOVERRIDES=dwmapi=n.
-        cp -u "$build_dir/fake_dwmapi.dll" "$c/windows/system32/dwmapi.dll"
+        install_file "$build_dir/fake_dwmapi.dll" "$c/windows/system32/dwmapi.dll"
     fi
 ) 9>"$build_dir/wine/$name.lock"
 

@@ -1,0 +1,498 @@
+// The uninstall courses run for real: the program under test, copied into a sandbox, with the
+// system's reg.exe and cmd.exe. These tests change HKCU, so they have a Wine prefix of their own
+// and run one at a time.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/harness.h"
+#include "support/stand_in_log.h"
+#include "support/uninstall_fixture.h"
+
+namespace tessarine::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr std::wstring_view kUninstallKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarine";
+constexpr std::wstring_view kExtensionKey = L"Software\\Classes\\.tessarine";
+constexpr std::wstring_view kClassKey = L"Software\\Classes\\Tessarine.Board";
+// Keys whose names begin like the product's; the cleanup must leave them.
+constexpr std::wstring_view kNeighbourKeys[] = {
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TessarineOther",
+    L"Software\\Classes\\.tessarine2",
+    L"Software\\Classes\\Tessarine.BoardOld",
+};
+
+fs::path system_tool(std::wstring_view name) {
+    wchar_t folder[MAX_PATH];
+    UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+    return fs::path(std::wstring(folder, n)) / name;
+}
+
+// Runs the system's reg.exe, as setup's script would have left the keys.
+void reg_add(std::wstring_view key, std::vector<std::wstring> value) {
+    std::vector<std::wstring> arguments{L"add", L"HKCU\\" + std::wstring(key)};
+    arguments.insert(arguments.end(), value.begin(), value.end());
+    arguments.push_back(L"/f");
+    auto process = Process::start(system_tool(L"reg.exe"), arguments, {});
+    ASSERT_TRUE(process);
+    ASSERT_EQ(process->wait(30s), 0u) << narrow(key);
+}
+
+bool key_exists(std::wstring_view key) {
+    HKEY handle;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, std::wstring(key).c_str(), 0, KEY_READ, &handle) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(handle);
+    return true;
+}
+
+void add_product_keys(const fs::path& program) {
+    std::wstring exe = program.native();
+    reg_add(kUninstallKey, {L"/v", L"DisplayName", L"/d", L"Tessarine"});
+    reg_add(kUninstallKey, {L"/v", L"UninstallString", L"/d", L"\"" + exe + L"\" --uninstall"});
+    reg_add(kExtensionKey, {L"/ve", L"/d", L"Tessarine.Board"});
+    reg_add(kClassKey, {L"/ve", L"/d", L"Tessarine Board"});
+    reg_add(std::wstring(kClassKey) + L"\\DefaultIcon", {L"/ve", L"/d", exe + L",0"});
+    reg_add(std::wstring(kClassKey) + L"\\shell\\open\\command",
+            {L"/ve", L"/d", L"\"" + exe + L"\" \"%1\""});
+    for (std::wstring_view key : kNeighbourKeys) reg_add(key, {L"/ve", L"/d", L"other"});
+}
+
+std::vector<std::string> product_keys_left() {
+    std::vector<std::string> left;
+    for (std::wstring_view key : {kUninstallKey, kExtensionKey, kClassKey}) {
+        if (key_exists(key)) left.push_back(narrow(key));
+    }
+    return left;
+}
+
+std::vector<std::string> neighbour_keys_missing() {
+    std::vector<std::string> gone;
+    for (std::wstring_view key : kNeighbourKeys) {
+        if (!key_exists(key)) gone.push_back(narrow(key));
+    }
+    return gone;
+}
+
+void delete_test_keys() {
+    for (std::wstring_view key : {kUninstallKey, kExtensionKey, kClassKey}) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, std::wstring(key).c_str());
+    }
+    for (std::wstring_view key : kNeighbourKeys)
+        RegDeleteTreeW(HKEY_CURRENT_USER, std::wstring(key).c_str());
+}
+
+// The Unix name of a Windows path under Wine; nothing elsewhere.
+std::optional<std::string> unix_path(const fs::path& path) {
+    using Convert = char*(CDECL*)(const wchar_t*);
+    auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (convert == nullptr) return std::nullopt;
+    char* name = convert(path.c_str());
+    if (name == nullptr) return std::nullopt;
+    std::string text = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return text;
+}
+
+// Makes `link` a link to the folder `target`. Under Wine a Unix symbolic link, which Wine reports
+// as a directory reparse point (its CreateSymbolicLinkW makes nothing); elsewhere a Windows one.
+bool make_folder_link(const fs::path& link, const fs::path& target) {
+    fs::create_directories(link.parent_path());
+    auto unix_link = unix_path(link);
+    auto unix_target = unix_path(target);
+    if (!unix_link || !unix_target) {
+        return CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                                   SYMBOLIC_LINK_FLAG_DIRECTORY |
+                                       SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+    }
+    // Wine starts a Unix program given by its DOS path; the process handle it gives does not
+    // wait for it, so wait for the link instead.
+    auto ln = Process::start(L"Z:\\bin\\ln", {L"-s", wide(*unix_target), wide(*unix_link)}, {});
+    if (!ln) return false;
+    return eventually(
+        [&] {
+            DWORD attributes = GetFileAttributesW(link.c_str());
+            return attributes != INVALID_FILE_ATTRIBUTES &&
+                   (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        },
+        10s);
+}
+
+// Removes a link that Wine cannot remove itself, so that the sandbox goes without entering it.
+void remove_folder_link(const fs::path& link) {
+    if (auto unix_link = unix_path(link)) {
+        if (auto rm = Process::start(L"Z:\\bin\\rm", {L"-f", wide(*unix_link)}, {})) {
+            eventually([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; },
+                       5s);
+        }
+    } else {
+        RemoveDirectoryW(link.c_str());
+    }
+}
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void record_storage_root(const Sandbox& sandbox, const fs::path& folder) {
+    write_file(sandbox.settings_file(),
+               "{\"storageRoot\":" + json_string(narrow(folder.native())) + "}");
+}
+
+class Uninstall : public testing::Test {
+protected:
+    void TearDown() override {
+        delete_test_keys();
+        // Let each copy's own removal finish before the sandbox goes, so that no command processor
+        // is left deleting in a folder that is no longer there.
+        for (const fs::path& program : spare_programs_) {
+            EXPECT_TRUE(eventually([&] { return !fs::exists(program); }, 8s))
+                << narrow(program.native());
+        }
+    }
+
+    // Runs the program in the sandbox's environment, changed by `changes`. Gives the exit status,
+    // or nothing when it still ran after ten seconds: a silent course neither serves nor waits.
+    std::optional<std::uint32_t> run(const fs::path& program, std::vector<std::wstring> arguments,
+                                     const Environment& changes = {}) {
+        Environment environment = sandbox_.environment();
+        environment.insert(environment.end(), changes.begin(), changes.end());
+        auto process = Process::start(program, arguments, environment);
+        if (!process) return std::nullopt;
+        return process->wait(10s);
+    }
+
+    // A program copy outside every folder the cleanup looks at, to be deleted by its own
+    // self-removal in the short form.
+    fs::path spare_program(std::string_view folder = "bin") {
+        fs::path program = sandbox_.root / folder / "TessarineSetup.exe";
+        copy_program(program);
+        spare_programs_.push_back(program);
+        return program;
+    }
+
+    Sandbox sandbox_{"uninstall"};
+    std::vector<fs::path> spare_programs_;
+};
+
+TEST_F(Uninstall, SilentKeepBoardsRemovesTheInstallationButNotTheBoards) {
+    fs::path program = install_program(sandbox_);
+    std::vector<fs::path> traces = lay_out_product_traces(sandbox_);
+    std::vector<fs::path> neighbours = lay_out_neighbours(sandbox_);
+    std::vector<fs::path> boards = lay_out_default_boards(sandbox_);
+    add_product_keys(program);
+    ASSERT_THAT(product_keys_left(), testing::SizeIs(3));
+
+    EXPECT_EQ(run(program, {L"--uninstall", L"--keep-boards"}), 0u);
+
+    EXPECT_THAT(existing(traces), IsEmpty());
+    EXPECT_THAT(product_keys_left(), IsEmpty());
+    EXPECT_THAT(neighbour_keys_missing(), IsEmpty());
+    EXPECT_THAT(missing(neighbours), IsEmpty());
+    EXPECT_THAT(missing(boards), IsEmpty());
+    EXPECT_FALSE(fs::exists(sandbox_.edge_log())) << "the silent course shows no window";
+    EXPECT_FALSE(fs::exists(sandbox_.powershell_log()))
+        << "the silent course stops no other instance";
+
+    fs::path folder = program.parent_path();
+    EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, 8s))
+        << "left: " << testing::PrintToString(tree_state(folder));
+    EXPECT_TRUE(fs::exists(folder.parent_path())) << "Programs itself stays";
+}
+
+TEST_F(Uninstall, SelfRemovalLeavesTheInstallFolderWithTheUsersFile) {
+    fs::path program = install_program(sandbox_);
+    fs::path folder = program.parent_path();
+    write_file(folder / "my notes.txt", "mine");
+    write_file(folder / "Themes" / "dark.css", "mine too");
+
+    EXPECT_EQ(run(program, {L"--uninstall", L"--keep-boards"}), 0u);
+
+    EXPECT_TRUE(eventually([&] { return tree_state(folder).size() == 3; }, 8s));
+    std::this_thread::sleep_for(500ms);  // the rmdir after the deletions
+    EXPECT_THAT(tree_state(folder),
+                ElementsAre("Themes", "Themes\\dark.css = mine too", "my notes.txt = mine"));
+}
+
+TEST_F(Uninstall, SetupProgramInDownloadsDeletesOnlyItself) {
+    fs::path downloads = sandbox_.home / "Downloads";
+    fs::path program = downloads / "TessarineSetup.exe";
+    copy_program(program);
+    // Files that the full form would delete, had the folder been taken for an install folder.
+    for (const char* name :
+         {"Tessarine.exe", "Tessarine.ico", "WebView2Loader.dll", "report.pdf"}) {
+        write_file(downloads / name, name);
+    }
+
+    EXPECT_EQ(run(program, {L"--keep-boards", L"--uninstall"}), 0u);
+
+    EXPECT_TRUE(eventually([&] { return !fs::exists(program); }, 8s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_THAT(tree_state(downloads),
+                ElementsAre("Tessarine.exe = Tessarine.exe", "Tessarine.ico = Tessarine.ico",
+                            "WebView2Loader.dll = WebView2Loader.dll", "report.pdf = report.pdf"));
+}
+
+TEST_F(Uninstall, WipeRemovesTheDefaultBoardsFolder) {
+    std::vector<fs::path> boards = lay_out_default_boards(sandbox_);
+    std::vector<fs::path> traces = lay_out_product_traces(sandbox_);
+    write_file(sandbox_.home / "Documents" / "letter.txt", "mine");
+    write_file(sandbox_.home / "Documents" / "Loose.tessarine",
+               "a board outside the boards folder");
+
+    EXPECT_EQ(run(spare_program(), {L"--uninstall", L"--wipe-boards"}), 0u);
+
+    EXPECT_FALSE(fs::exists(sandbox_.default_boards()));
+    EXPECT_THAT(existing(traces), IsEmpty());
+    EXPECT_THAT(
+        tree_state(sandbox_.home / "Documents"),
+        ElementsAre("Loose.tessarine = a board outside the boards folder", "letter.txt = mine"));
+}
+
+TEST_F(Uninstall, WipeRemovesTheRecordedBoardsFolderAndLeavesTheDefaultOne) {
+    std::vector<fs::path> default_boards = lay_out_default_boards(sandbox_);
+    fs::path custom = sandbox_.root / "My Boards";
+    write_file(custom / "Trip.tessarine", "board");
+    write_file(custom / "photos" / "beach.jpg", "not a board, inside the boards folder");
+    write_file(custom / ".backups" / "pre-fresh-start-x" / "Old.tessarine", "old");
+    record_storage_root(sandbox_, custom);
+
+    EXPECT_EQ(run(spare_program(), {L"--wipe-boards", L"--uninstall", L"--wipe-boards"}), 0u);
+
+    EXPECT_FALSE(fs::exists(custom));
+    EXPECT_THAT(missing(default_boards), IsEmpty());
+    EXPECT_FALSE(fs::exists(sandbox_.appdata / "Tessarine"))
+        << "the record goes with the settings folder";
+}
+
+TEST_F(Uninstall, WipeOfASharedFolderTakesOnlyTheProductsFiles) {
+    struct Case {
+        std::string name;
+        // The boards folder, given the sandbox, as recorded.
+        std::function<std::string(const Sandbox&)> storage_root;
+        // The folder laid out as boards folder, given the sandbox.
+        std::function<fs::path(const Sandbox&)> folder;
+    };
+    const Case cases[] = {
+        {"home", [](const Sandbox& s) { return narrow(s.home.native()); },
+         [](const Sandbox& s) { return s.home; }},
+        // Spelled in capitals with a trailing separator: still the Documents folder.
+        {"Documents", [](const Sandbox& s) { return narrow(s.home.native()) + "\\DOCUMENTS\\"; },
+         [](const Sandbox& s) { return s.home / "Documents"; }},
+        {"Downloads", [](const Sandbox& s) { return narrow((s.home / "Downloads").native()); },
+         [](const Sandbox& s) { return s.home / "Downloads"; }},
+        {"ancestor of home", [](const Sandbox& s) { return narrow(s.root.native()); },
+         [](const Sandbox& s) { return s.root; }},
+    };
+    // Each case has a sandbox of its own, kept until every copy has removed itself.
+    std::vector<std::unique_ptr<Sandbox>> sandboxes;
+    std::vector<fs::path> programs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox& sandbox = *sandboxes.emplace_back(std::make_unique<Sandbox>("uninstall-shared"));
+        fs::path folder = c.folder(sandbox);
+        std::vector<fs::path> gone = {
+            folder / "Board.tessarine",
+            folder / "Locked.tessarine",
+            folder / "Inbox" / "Idea.tessarine",
+            folder / "Folder.tessarine" / "Inner.tessarine",
+            folder / ".backups",
+            folder / "Personal",
+        };
+        std::vector<fs::path> kept = {
+            folder / "notes.txt",
+            folder / "Shout.TESSARINE",
+            folder / "board.tessarine.zip",
+            folder / ".tessarine",
+            folder / "Inbox" / "todo.txt",
+            folder / "Inbox" / "Deep" / "Deep.tessarine",
+            folder / ".hidden" / "Hidden.tessarine",
+            folder / "Folder.tessarine" / "inside.txt",
+        };
+        for (const fs::path& file : {gone[0], gone[1], gone[2], gone[3]}) write_file(file, "board");
+        write_file(folder / ".backups" / "pre-fresh-start-2024-01-01_00-00-00" / "Old.tessarine",
+                   "old");
+        write_file(folder / "Personal" / "Diary.tessarine", "board");
+        write_file(folder / "Personal" / "photo.jpg", "the product's folder, taken whole");
+        for (const fs::path& file : kept) write_file(file, "mine");
+        SetFileAttributesW(gone[1].c_str(), FILE_ATTRIBUTE_READONLY);
+        write_file(sandbox.settings_file(),
+                   "{\"storageRoot\":" + json_string(c.storage_root(sandbox)) + "}");
+
+        fs::path program = programs.emplace_back(sandbox.root / "bin" / "TessarineSetup.exe");
+        copy_program(program);
+        Environment environment = sandbox.environment();
+        auto process = Process::start(program, {L"--uninstall", L"--wipe-boards"}, environment);
+        ASSERT_TRUE(process);
+        EXPECT_EQ(process->wait(10s), 0u);
+
+        EXPECT_THAT(existing(gone), IsEmpty());
+        EXPECT_THAT(missing(kept), IsEmpty());
+        EXPECT_TRUE(fs::exists(sandbox.home / "Documents")) << "the library folders stay";
+        EXPECT_TRUE(fs::exists(sandbox.home / "Desktop"));
+        SetFileAttributesW(gone[1].c_str(), FILE_ATTRIBUTE_NORMAL);
+
+        if (c.name == "home") {
+            // With the settings folder gone, a second run finds the default boards folder, which
+            // does not exist here: it changes nothing.
+            std::vector<std::string> before = tree_state(sandbox.home);
+            fs::path second = programs.emplace_back(sandbox.root / "bin2" / "TessarineSetup.exe");
+            copy_program(second);
+            auto again = Process::start(second, {L"--uninstall", L"--wipe-boards"}, environment);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->wait(10s), 0u);
+            EXPECT_EQ(tree_state(sandbox.home), before);
+        }
+    }
+    for (const fs::path& program : programs) {
+        EXPECT_TRUE(eventually([&] { return !fs::exists(program); }, 8s))
+            << narrow(program.native());
+    }
+}
+
+TEST_F(Uninstall, RemovalNeverEntersALinkedFolder) {
+    fs::path outside = sandbox_.root / "elsewhere";
+    write_file(outside / "Someone.tessarine", "not ours");
+    write_file(outside / "sub" / "keep.txt", "not ours");
+    std::vector<std::string> outside_before = tree_state(outside);
+
+    lay_out_default_boards(sandbox_);
+    std::vector<fs::path> traces = lay_out_product_traces(sandbox_);
+    fs::path programs = sandbox_.appdata / "Microsoft" / "Windows" / "Start Menu" / "Programs";
+    // A link in every tree that the cleanup removes, beside a file that goes.
+    const fs::path trees[] = {
+        sandbox_.default_boards(),
+        sandbox_.default_boards() / "Work",
+        sandbox_.appdata / "Tessarine",
+        sandbox_.localappdata / "Tessarine",
+        programs / "Tessarine",
+        sandbox_.temp / "TessarineSetupProfile",
+        sandbox_.temp / "TessarineAppProfile" / "Default",
+    };
+    std::vector<fs::path> links;
+    for (const fs::path& tree : trees) {
+        links.push_back(tree / "Linked");
+        ASSERT_TRUE(make_folder_link(links.back(), outside)) << narrow(links.back().native());
+    }
+
+    EXPECT_EQ(run(spare_program(), {L"--uninstall", L"--wipe-boards"}), 0u);
+
+    EXPECT_EQ(tree_state(outside), outside_before);
+    // Wine cannot remove a Unix link to a folder, so the link and the folders above it may stay;
+    // everything else in them is gone.
+    for (const fs::path& tree : trees) {
+        std::vector<std::string> left;
+        std::error_code error;
+        for (fs::directory_iterator it(tree, error), end; !error && it != end;
+             it.increment(error)) {
+            std::string name = narrow(it->path().filename().native());
+            if (name != "Linked" && name != "Work") left.push_back(name);
+        }
+        EXPECT_THAT(left, IsEmpty()) << narrow(tree.native());
+    }
+    EXPECT_THAT(existing({sandbox_.home / "Desktop" / "Tessarine.lnk", programs / "Tessarine.lnk"}),
+                IsEmpty());
+    for (const fs::path& link : links) remove_folder_link(link);
+}
+
+TEST_F(Uninstall, SharedWipeNeverEntersALinkedFolder) {
+    fs::path outside = sandbox_.root / "elsewhere";
+    write_file(outside / "Someone.tessarine", "not ours");
+    write_file(outside / "Personal" / "Theirs.tessarine", "not ours");
+    std::vector<std::string> outside_before = tree_state(outside);
+    // The home folder as boards folder: a linked subfolder, and the archive and Personal as links.
+    write_file(sandbox_.home / "Board.tessarine", "board");
+    const std::vector<fs::path> links{sandbox_.home / "Linked", sandbox_.home / ".backups",
+                                      sandbox_.home / "Personal"};
+    for (const fs::path& link : links) ASSERT_TRUE(make_folder_link(link, outside));
+    record_storage_root(sandbox_, sandbox_.home);
+
+    EXPECT_EQ(run(spare_program(), {L"--uninstall", L"--wipe-boards"}), 0u);
+
+    EXPECT_FALSE(fs::exists(sandbox_.home / "Board.tessarine"));
+    EXPECT_EQ(tree_state(outside), outside_before);
+    for (const fs::path& link : links) remove_folder_link(link);
+}
+
+TEST_F(Uninstall, WithoutLocalAppDataTheLaterStepsStillRun) {
+    std::vector<fs::path> traces = lay_out_product_traces(sandbox_);
+    std::vector<fs::path> boards = lay_out_default_boards(sandbox_);
+    add_product_keys(sandbox_.localappdata / "Programs" / "Tessarine" / "Tessarine.exe");
+
+    EXPECT_EQ(
+        run(spare_program(), {L"--uninstall", L"--wipe-boards"}, {{L"LOCALAPPDATA", std::nullopt}}),
+        0u);
+
+    EXPECT_THAT(existing(traces),
+                ElementsAre(narrow((sandbox_.localappdata / "Tessarine").native())));
+    EXPECT_THAT(existing(boards), IsEmpty());
+    EXPECT_THAT(product_keys_left(), IsEmpty());
+}
+
+TEST_F(Uninstall, PageRunStopsTheOthersCleansUpAndCloseRemovesTheProgram) {
+    fs::path program = install_program(sandbox_);
+    std::vector<fs::path> traces = lay_out_product_traces(sandbox_);
+    std::vector<fs::path> neighbours = lay_out_neighbours(sandbox_);
+    std::vector<fs::path> boards = lay_out_default_boards(sandbox_);
+    add_product_keys(program);
+
+    auto session = Process::start(program, {L"--uninstall"}, sandbox_.environment());
+    ASSERT_TRUE(session);
+    auto edge = wait_for_edge_start(sandbox_.edge_log(), 20s);
+    ASSERT_TRUE(edge);
+    EXPECT_THAT(*edge, testing::Contains("--window-size=540,520"));
+    auto port = app_port(*edge);
+    ASSERT_TRUE(port) << testing::PrintToString(*edge);
+
+    std::string reply =
+        talk(*port, request("POST", "/api/uninstall/run", R"({"wipeDocs":false})")).value_or("");
+    EXPECT_EQ(reply_status(reply), 200) << reply;
+    EXPECT_EQ(reply_body(reply), R"({"ok":true,"wipeDocs":false})");
+
+    auto stops = read_stand_in_log(sandbox_.powershell_log());
+    ASSERT_TRUE(stops);
+    ASSERT_EQ(stops->size(), 1u);
+    EXPECT_THAT(stops->front().args,
+                ElementsAre("-NoProfile", "-Command",
+                            "Get-Process -Name 'Tessarine' -ErrorAction SilentlyContinue | "
+                            "Where-Object { $_.Id -ne " +
+                                std::to_string(session->id()) +
+                                " } | Stop-Process -Force -ErrorAction SilentlyContinue"));
+    EXPECT_THAT(existing(traces), IsEmpty());
+    EXPECT_THAT(product_keys_left(), IsEmpty());
+    EXPECT_THAT(missing(neighbours), IsEmpty());
+    EXPECT_THAT(missing(boards), IsEmpty());
+
+    // The session stays for the page until it is closed, and only then removes the program.
+    EXPECT_EQ(reply_body(talk(*port, request("GET", "/api/uninstall/heartbeat")).value_or("")),
+              "{}");
+    EXPECT_TRUE(fs::exists(program));
+    EXPECT_EQ(reply_status(talk(*port, request("POST", "/api/uninstall/close")).value_or("")), 200);
+    EXPECT_EQ(session->wait(5s), 0u);
+    fs::path folder = program.parent_path();
+    EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, 8s))
+        << "left: " << testing::PrintToString(tree_state(folder));
+}
+
+}  // namespace
+}  // namespace tessarine::test
