@@ -6,7 +6,8 @@ if(TESSARINE_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(TESSARINE_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -72,12 +72,14 @@ foreach(file IN LISTS isolated_sources)
     target_include_directories(e2e_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_link_libraries(e2e_${name} PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main)
     add_dependencies(e2e_${name} Tessarine ${test_tools})
-    set(prefix_environment "TESSARINE_WINE_PREFIX=${name}")
-    if(name MATCHES "_noedge$")
-        list(APPEND prefix_environment "TESSARINE_WINE_NO_EDGE=1")
-    endif()
     gtest_discover_tests(e2e_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES TIMEOUT 180 ENVIRONMENT "${prefix_environment}" RESOURCE_LOCK "prefix_${name}")
+                         PROPERTIES TIMEOUT 180 ENVIRONMENT "TESSARINE_WINE_PREFIX=${name}"
+                                    RESOURCE_LOCK "prefix_${name}")
 endforeach()
 
 include(cmake/browser_tests.cmake OPTIONAL)
+
+# Benchmarks: built with everything else, run on demand (cmake --build build/windows --target
+# run_benchmarks), never by ctest.
+include(cmake/bench.cmake OPTIONAL)
+include(cmake/bench_server.cmake OPTIONAL)

@@ -3,7 +3,8 @@
 #   wine-run.sh BUILD_DIR PROGRAM [ARGS...]
 # The prefix is BUILD_DIR/wine/NAME, NAME taken from TESSARINE_WINE_PREFIX (default "default"). It
 # is made once with wineboot and then given the test stand-ins at the paths where the program looks
-# for Edge and PowerShell. TESSARINE_WINE_NO_EDGE=1 makes sure no Edge is there at all.
+# for Edge and PowerShell. In a prefix whose name ends in "_noedge", or with TESSARINE_WINE_NO_EDGE=1,
+# no Edge is there at all.
 set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
@@ -43,7 +44,7 @@ mkdir -p "$build_dir/wine"
     c="$WINEPREFIX/drive_c"
     edge_x86="$c/Program Files (x86)/Microsoft/Edge/Application"
     edge_x64="$c/Program Files/Microsoft/Edge/Application"
-    if [ "${TESSARINE_WINE_NO_EDGE:-0}" = 1 ]; then
+    if [ "${TESSARINE_WINE_NO_EDGE:-0}" = 1 ] || [[ "$name" == *_noedge ]]; then
         rm -rf "$edge_x86" "$edge_x64"
     elif [ -e "$build_dir/fake_msedge.exe" ]; then
         mkdir -p "$edge_x86"

@@ -6,43 +6,50 @@
 
 namespace tessarine {
 namespace fs = std::filesystem;
-
-bool is_board_file(const fs::directory_entry& entry) {
-    std::error_code error;
-    return entry.is_regular_file(error) && !error &&
-           is_board_file_name(path_text(entry.path().filename()));
-}
-
 namespace {
 
-// Calls `each(entry)` for every entry that can be read; a folder that cannot be listed gives none.
-template <typename F>
-void for_each_entry(const fs::path& folder, F each) {
+enum class Kind { file, folder, other };
+
+// The entry's kind with links followed. Only a link needs a query of its own.
+Kind kind_of(const TreeEntry& entry) {
+    if (!entry.link) return entry.directory ? Kind::folder : Kind::file;
     std::error_code error;
-    fs::directory_iterator it(folder, error);
-    if (error) return;
-    for (fs::directory_iterator end; it != end; it.increment(error)) {
-        if (error) return;
-        each(*it);
-    }
+    fs::file_status status = fs::status(entry.path, error);
+    if (error) return Kind::other;
+    if (fs::is_directory(status)) return Kind::folder;
+    return fs::is_regular_file(status) ? Kind::file : Kind::other;
+}
+
+bool is_board(const TreeEntry& entry, Kind kind) {
+    return kind == Kind::file && is_board_file_name(path_text(entry.path.filename()));
 }
 
 }  // namespace
 
-std::uint64_t count_boards(const fs::path& folder) {
+void for_each_board_file(const fs::path& folder, SubfolderLinks links,
+                         const std::function<void(const fs::path&)>& each, TreeOps& ops) {
+    std::optional<std::vector<TreeEntry>> top = ops.list(folder);
+    if (!top) return;
+    for (const TreeEntry& entry : *top) {
+        if (path_text(entry.path.filename()).starts_with('.')) continue;
+        Kind kind = kind_of(entry);
+        if (is_board(entry, kind)) {
+            each(entry.path);
+        } else if (kind == Kind::folder && !(entry.link && links == SubfolderLinks::skip)) {
+            if (std::optional<std::vector<TreeEntry>> inner = ops.list(entry.path)) {
+                for (const TreeEntry& child : *inner) {
+                    if (is_board(child, kind_of(child))) each(child.path);
+                }
+            }
+        }
+    }
+}
+
+std::uint64_t count_boards(const fs::path& folder, TreeOps& ops) {
     std::error_code error;
     if (!fs::is_directory(folder, error) || error) return 0;
     std::uint64_t count = 0;
-    for_each_entry(folder, [&](const fs::directory_entry& entry) {
-        if (path_text(entry.path().filename()).starts_with('.')) return;
-        if (is_board_file(entry)) {
-            ++count;
-        } else if (std::error_code e; entry.is_directory(e) && !e) {
-            for_each_entry(entry.path(), [&](const fs::directory_entry& inner) {
-                if (is_board_file(inner)) ++count;
-            });
-        }
-    });
+    for_each_board_file(folder, SubfolderLinks::follow, [&](const fs::path&) { ++count; }, ops);
     return count;
 }
 

@@ -1,19 +1,32 @@
-// Counting the boards that already lie in a folder.
+// Finding the boards that lie in a folder: board files at the top level and one level down.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
+
+#include "storage/remove_tree.h"
 
 namespace tessarine {
 
-// A board file: a regular file (links followed) whose extension is exactly "tessarine".
-bool is_board_file(const std::filesystem::directory_entry& entry);
+// Whether linked subfolders are looked into: the scan follows links, the wipe of a folder that holds
+// other things of the user's does not enter what belongs elsewhere.
+enum class SubfolderLinks { follow, skip };
 
-// The board files in `folder` and in each of its subfolders, one level deep. Top-level entries
-// whose names begin with a full stop are skipped altogether (so `.backups` is never counted).
-// Anything that cannot be looked at counts 0.
-std::uint64_t count_boards(const std::filesystem::path& folder);
+// Calls `each` with every board file (a regular file, links followed, whose extension is exactly
+// "tessarine") in `folder` and in each of its subfolders, one level deep. Top-level entries whose
+// names begin with a full stop are skipped altogether (so `.backups` is never looked at). What
+// cannot be looked at is passed over. The listing gives each entry's kind with its name, so only
+// links cost a query of their own.
+void for_each_board_file(const std::filesystem::path& folder, SubfolderLinks links,
+                         const std::function<void(const std::filesystem::path&)>& each,
+                         TreeOps& ops = platform_tree_ops());
+
+// The number of board files that for_each_board_file finds, links followed; 0 for anything that
+// is not a folder that can be listed.
+std::uint64_t count_boards(const std::filesystem::path& folder, TreeOps& ops = platform_tree_ops());
 
 // The scan reply body for a request body: {"count":N}.
 std::string scan_reply_body(std::string_view request_body);

@@ -27,40 +27,16 @@ void remove_tree_if_exists(const fs::path& folder) {
     if (path_exists(folder)) remove_tree(folder);
 }
 
-// Whether `path` is a folder that is not a link: libstdc++ cannot tell a link from its target on
-// this platform, so the removal's own view of the entry decides.
-bool is_plain_folder(const fs::path& path) {
-    std::optional<TreeEntry> entry = platform_tree_ops().look(path);
-    return entry && entry->directory && !entry->link;
-}
-
 // A boards folder that also holds the user's other files (a drive root, the home folder or one of
 // its library folders) loses only what the product put there: the boards, one level deep as the
-// board scan counts them, the archive and the Personal folder. A linked subfolder is someone
-// else's and is not entered. Files go through remove_tree too, which also takes a read-only board.
+// board scan finds them, the archive and the Personal folder. A linked subfolder is someone
+// else's and is not entered. Boards go through remove_tree too, which also takes a read-only one.
 void remove_boards_only(const fs::path& boards) {
-    std::error_code error;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(boards, error), end; !error && it != end; it.increment(error)) {
-        entries.push_back(*it);
-    }
-    for (const fs::directory_entry& entry : entries) {
-        std::string name = path_text(entry.path().filename());
-        if (name == ".backups" || name == "Personal") {
-            remove_tree(entry.path());
-        } else if (name.starts_with('.')) {
-            continue;
-        } else if (is_board_file(entry)) {
-            remove_tree(entry.path());
-        } else if (is_plain_folder(entry.path())) {
-            std::vector<fs::path> boards_inside;
-            for (fs::directory_iterator it(entry.path(), error), end; !error && it != end;
-                 it.increment(error)) {
-                if (is_board_file(*it)) boards_inside.push_back(it->path());
-            }
-            for (const fs::path& board : boards_inside) remove_tree(board);
-        }
-    }
+    std::vector<fs::path> found;
+    for_each_board_file(boards, SubfolderLinks::skip, [&](const fs::path& board) { found.push_back(board); });
+    for (const fs::path& board : found) remove_tree(board);
+    remove_tree_if_exists(boards / L".backups");
+    remove_tree_if_exists(boards / L"Personal");
 }
 
 void wipe_boards(const fs::path& boards) {

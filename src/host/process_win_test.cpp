@@ -1,0 +1,367 @@
+// Starting child processes for real: run_tool against the record_args tool that lies beside this
+// test program, start_cmd_detached through the system's own cmd.exe, and the program search.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/command_line.h"
+#include "host/process.h"
+#include "host/system.h"
+#include "host/windows.h"
+#include "storage/text.h"
+
+namespace tessarine::host {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+fs::path own_folder() { return running_program_path().value_or(fs::path()).parent_path(); }
+fs::path record_args_exe() { return own_folder() / L"record_args.exe"; }
+
+// Sets a variable of this process for the length of a scope; children inherit it.
+class ScopedVariable {
+public:
+    ScopedVariable(std::wstring name, std::optional<std::wstring> value)
+        : name_(std::move(name)), saved_(environment_variable(name_)) {
+        set(value);
+    }
+    ~ScopedVariable() { set(saved_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    void set(const std::optional<std::wstring>& value) {
+        SetEnvironmentVariableW(name_.c_str(), value ? value->c_str() : nullptr);
+    }
+    std::wstring name_;
+    std::optional<std::wstring> saved_;
+};
+
+// Changes the working folder for the length of a scope.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const fs::path& folder) : saved_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~ScopedCurrentFolder() {
+        std::error_code ignored;
+        fs::current_path(saved_, ignored);
+    }
+
+private:
+    fs::path saved_;
+};
+
+// A fresh folder under the temporary folder, removed with the object.
+struct ScratchFolder {
+    explicit ScratchFolder(std::wstring_view name)
+        : path(temp_directory() / (L"tessarine-host-tests-" + std::wstring(name) + L"-" +
+                                   std::to_wstring(GetCurrentProcessId()))) {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+        fs::create_directories(path);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+// run_tool on a thread of its own, so that a hang fails the test instead of stopping the run. On
+// a time-out the thread is left behind; it ends with this process.
+std::optional<ToolRun> run_tool_within(std::chrono::seconds limit, fs::path program,
+                                       std::vector<std::wstring> arguments, ToolWindow window) {
+    auto result = std::make_shared<std::promise<ToolRun>>();
+    std::future<ToolRun> future = result->get_future();
+    std::thread([result, program, arguments, window] {
+        result->set_value(run_tool(program, arguments, window));
+    }).detach();
+    if (future.wait_for(limit) != std::future_status::ready) return std::nullopt;
+    return future.get();
+}
+
+// What record_args printed: {"raw":...,"args":[...],"stdin_hex":...} and a line feed. Texts
+// are UTF-8.
+struct Record {
+    std::string raw;
+    std::vector<std::string> args;
+    std::string stdin_hex;
+};
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Reads exactly the shape record_args writes, nothing more general.
+class RecordReader {
+public:
+    explicit RecordReader(std::string_view text) : rest_(text) {}
+
+    std::optional<Record> read() {
+        Record record;
+        if (!take("{\"raw\":") || !string(record.raw) || !take(",\"args\":[")) return std::nullopt;
+        while (!rest_.starts_with("]")) {
+            if (!record.args.empty() && !take(",")) return std::nullopt;
+            if (!string(record.args.emplace_back())) return std::nullopt;
+        }
+        if (!take("],\"stdin_hex\":") || !string(record.stdin_hex) || !take("}\n") ||
+            !rest_.empty()) {
+            return std::nullopt;
+        }
+        return record;
+    }
+
+private:
+    bool take(std::string_view literal) {
+        if (!rest_.starts_with(literal)) return false;
+        rest_.remove_prefix(literal.size());
+        return true;
+    }
+    std::optional<char32_t> unit() {
+        if (rest_.size() < 4) return std::nullopt;
+        char32_t value = 0;
+        for (char c : rest_.substr(0, 4)) {
+            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (digit < 0) return std::nullopt;
+            value = value * 16 + static_cast<char32_t>(digit);
+        }
+        rest_.remove_prefix(4);
+        return value;
+    }
+    bool string(std::string& out) {
+        if (!take("\"")) return false;
+        while (!rest_.empty() && rest_.front() != '"') {
+            char c = rest_.front();
+            rest_.remove_prefix(1);
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (rest_.empty()) return false;
+            char escape = rest_.front();
+            rest_.remove_prefix(1);
+            switch (escape) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    // record_args escapes control characters and unpaired surrogates only.
+                    auto value = unit();
+                    if (!value) return false;
+                    append_utf8(out, *value >= 0xD800 && *value <= 0xDFFF ? U'\uFFFD' : *value);
+                    break;
+                }
+                default: return false;
+            }
+        }
+        return take("\"");
+    }
+
+    std::string_view rest_;
+};
+
+std::optional<Record> parse_record(std::string_view text) { return RecordReader(text).read(); }
+
+std::vector<std::string> utf8_all(const std::vector<std::wstring>& texts) {
+    std::vector<std::string> out;
+    for (const std::wstring& text : texts) out.push_back(utf8_from_wide(text));
+    return out;
+}
+
+// Awkward arguments and the exact form each takes on the command line.
+struct Awkward {
+    std::wstring argument;
+    std::wstring quoted;
+};
+const std::vector<Awkward> kAwkward = {
+    {L"plain", L"plain"},
+    {L"two words", L"\"two words\""},
+    {L"", L"\"\""},
+    {L"tab\there", L"\"tab\there\""},
+    {L"line\nfeed", L"\"line\nfeed\""},
+    {LR"(say "hi")", LR"("say \"hi\"")"},
+    {LR"(")", LR"("\"")"},
+    {LR"(a\\"b)", LR"("a\\\\\"b")"},
+    {LR"(C:\Program Files\)", LR"("C:\Program Files\\")"},
+    {LR"(\\server\share\)", LR"(\\server\share\)"},
+    {LR"(a\\b c)", LR"("a\\b c")"},
+    {L"\u00e9 \u6f22", L"\"\u00e9 \u6f22\""},
+};
+
+TEST(RunTool, ChildGetsTheQuotedCommandLineAndAnEmptyStandardInput) {
+    const fs::path program = record_args_exe();
+    ASSERT_TRUE(fs::is_regular_file(program)) << utf8_from_wide(program.native());
+    std::vector<std::wstring> arguments;
+    std::wstring raw = quote_argument(program.native());
+    for (const Awkward& a : kAwkward) {
+        arguments.push_back(a.argument);
+        raw += L" " + a.quoted;
+    }
+
+    for (ToolWindow window : {ToolWindow::shown, ToolWindow::hidden}) {
+        SCOPED_TRACE(window == ToolWindow::hidden ? "CREATE_NO_WINDOW" : "no creation flags");
+        std::optional<ToolRun> run = run_tool_within(30s, program, arguments, window);
+        ASSERT_TRUE(run) << "run_tool did not return";
+        EXPECT_TRUE(run->started);
+        std::optional<Record> record = parse_record(run->output);
+        ASSERT_TRUE(record) << run->output;
+        EXPECT_EQ(record->raw, utf8_from_wide(raw));
+        EXPECT_EQ(record->args, utf8_all(arguments));
+        EXPECT_EQ(record->stdin_hex, "") << "the child's standard input is empty";
+    }
+}
+
+TEST(RunTool, ReadsLargeOutputOnBothStreamsWithoutHanging) {
+    // Two megabytes on standard output and then on standard error: far more than a pipe holds,
+    // so a reader that drains one stream before the other, or waits for the exit first, hangs.
+    constexpr std::size_t kBytes = 2'000'000;
+    ScopedVariable big(L"TESSARINE_RECORD_ARGS_BIG_OUTPUT", std::to_wstring(kBytes));
+    const std::vector<std::wstring> arguments = {L"big"};
+    std::optional<ToolRun> run =
+        run_tool_within(60s, record_args_exe(), arguments, ToolWindow::hidden);
+    ASSERT_TRUE(run) << "run_tool hung";
+    EXPECT_TRUE(run->started);
+    ASSERT_GT(run->output.size(), kBytes);
+    EXPECT_EQ(run->output.find_first_not_of('x'), kBytes) << "all of the filler, nothing else";
+    std::optional<Record> record = parse_record(std::string_view(run->output).substr(kBytes));
+    ASSERT_TRUE(record) << run->output.substr(kBytes);
+    EXPECT_EQ(record->args, std::vector<std::string>{"big"});
+}
+
+TEST(RunTool, MissingProgramIsNotStarted) {
+    ScratchFolder folder(L"missing");
+    for (const fs::path& program :
+         {folder.path / L"no_such_tool.exe", folder.path /* a folder, not a program */}) {
+        std::optional<ToolRun> run = run_tool_within(30s, program, {L"x"}, ToolWindow::hidden);
+        ASSERT_TRUE(run);
+        EXPECT_FALSE(run->started) << utf8_from_wide(program.native());
+        EXPECT_EQ(run->output, "");
+    }
+}
+
+// Polls until the file holds `expected` or the time is up; gives what it last read.
+std::string wait_for_file_bytes(const fs::path& file, std::string_view expected,
+                                std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    std::string bytes;
+    do {
+        std::ifstream in(file, std::ios::binary);
+        if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (bytes == expected) break;
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return bytes;
+}
+
+TEST(StartCmdDetached, CommandTextReachesCmdUnchanged) {
+    // cmd.exe's own echo shows what it was given: quotes, carets, ampersands and backslashes come
+    // out as written only when the text after /C was passed as it is.
+    ScratchFolder folder(L"cmd");
+    struct Case {
+        std::wstring command;  // $F stands for the quoted output file
+        std::string written;
+    };
+    const Case cases[] = {
+        {LR"(echo "a b" ^& x> $F)", "\"a b\" & x\r\n"},
+        {LR"(echo back\slash\\ "q\\"> $F)", "back\\slash\\\\ \"q\\\\\"\r\n"},
+        {LR"(echo one> $F&echo two>>$F)", "one\r\ntwo\r\n"},
+        {LR"(echo C:\Program Files\>$F)", "C:\\Program Files\\\r\n"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const fs::path file = folder.path / (L"out" + std::to_wstring(index++) + L".txt");
+        std::wstring command = c.command;
+        for (std::size_t at; (at = command.find(L"$F")) != std::wstring::npos;) {
+            command.replace(at, 2, L"\"" + file.native() + L"\"");
+        }
+        SCOPED_TRACE(utf8_from_wide(command));
+        ASSERT_TRUE(start_cmd_detached(command));
+        EXPECT_EQ(wait_for_file_bytes(file, c.written, 15s), c.written);
+    }
+}
+
+TEST(SearchProgram, LooksInTheSystemFolderTheWindowsFolderAndAbsolutePathEntriesOnly) {
+    ScratchFolder folder(L"search");
+    const std::wstring name = L"tessarine_probe_" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    fs::create_directories(folder.path / L"sub");
+    for (const fs::path& file : {folder.path / name, folder.path / L"sub" / name}) {
+        std::ofstream(file, std::ios::binary) << "MZ";
+    }
+    const std::wstring system = system_directory().native();
+    ScopedCurrentFolder in_folder(folder.path);
+
+    // Relative and empty entries would name the current folder or one below it.
+    {
+        ScopedVariable path(L"PATH", L".;;sub;.\\sub;" + system);
+        EXPECT_EQ(search_program(name), std::nullopt) << "found in the current folder";
+        // record_args.exe lies in this program's own folder and nowhere else.
+        EXPECT_EQ(search_program(L"record_args.exe"), std::nullopt)
+            << "found in the program's own folder";
+        EXPECT_EQ(search_program(L"cmd.exe"), system_directory() / L"cmd.exe");
+    }
+    {
+        ScopedCurrentFolder in_own_folder(own_folder());
+        ScopedVariable path(L"PATH", system);
+        EXPECT_EQ(search_program(L"record_args.exe"), std::nullopt)
+            << "found in the current folder, which is also the program's own";
+    }
+    {
+        ScopedVariable path(L"PATH", L"C:\\no\\such\\folder;\"" + folder.path.native() + L"\"");
+        EXPECT_EQ(search_program(name), folder.path / name) << "a quoted absolute entry counts";
+    }
+    {
+        ScopedVariable path(L"PATH", (folder.path / L"sub").native() + L";" + folder.path.native());
+        EXPECT_EQ(search_program(name), folder.path / L"sub" / name) << "PATH order is kept";
+    }
+    {
+        ScopedVariable path(L"PATH", std::nullopt);
+        EXPECT_EQ(search_program(L"cmd.exe"), system_directory() / L"cmd.exe");
+        // regedit.exe lies in the Windows folder and not in the system folder.
+        wchar_t windows[MAX_PATH + 1];
+        UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+        ASSERT_GT(n, 0u);
+        EXPECT_EQ(search_program(L"regedit.exe"), fs::path(std::wstring(windows, n)) / L"regedit.exe");
+        EXPECT_EQ(search_program(name), std::nullopt);
+    }
+}
+
+TEST(ToolPaths, AreFullPathsInTheSystemFolder) {
+    const fs::path system = system_directory();
+    EXPECT_TRUE(system.is_absolute());
+    EXPECT_EQ(powershell_path(), system / L"WindowsPowerShell" / L"v1.0" / L"powershell.exe");
+    EXPECT_EQ(reg_path(), system / L"reg.exe");
+    EXPECT_EQ(cmd_path(), system / L"cmd.exe");
+    wchar_t reported[MAX_PATH + 1];
+    UINT n = GetSystemDirectoryW(reported, MAX_PATH + 1);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(system.native(), std::wstring(reported, n));
+}
+
+}  // namespace
+}  // namespace tessarine::host
