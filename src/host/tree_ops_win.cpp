@@ -20,18 +20,32 @@ public:
         return entry_for(path, attributes);
     }
     std::optional<std::vector<TreeEntry>> list(const fs::path& folder) override {
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &data,
-                                       FindExSearchNameMatch, nullptr, 0);
-        if (find == INVALID_HANDLE_VALUE) return std::nullopt;
         std::vector<TreeEntry> entries;
+        bool listed = for_each_name(folder, [&](const NamedEntry& entry) {
+            entries.push_back({folder / entry.name, entry.directory, entry.link});
+        });
+        if (!listed) return std::nullopt;
+        return entries;
+    }
+    // The listing gives each entry's attributes with its name, so nothing is queried twice.
+    bool for_each_name(const fs::path& folder,
+                       const std::function<void(const NamedEntry&)>& each) override {
+        WIN32_FIND_DATAW data;
+        std::wstring pattern = folder.native();
+        if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+        pattern += L'*';
+        HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (find == INVALID_HANDLE_VALUE) return false;
         do {
             std::wstring_view name = data.cFileName;
             if (name == L"." || name == L"..") continue;
-            entries.push_back(entry_for(folder / name, data.dwFileAttributes));
+            DWORD attributes = data.dwFileAttributes;
+            each({name, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                  (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
         } while (FindNextFileW(find, &data));
         FindClose(find);
-        return entries;
+        return true;
     }
     bool remove_file(const TreeEntry& entry) override {
         if (DeleteFileW(entry.path.c_str())) return true;

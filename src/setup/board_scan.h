@@ -20,9 +20,11 @@ enum class SubfolderLinks { follow, skip };
 // names begin with a full stop are skipped altogether (so `.backups` is never looked at). What
 // cannot be looked at is passed over. The listing gives each entry's kind with its name, so only
 // links cost a query of their own.
+// `each` gets the folder that holds the board and the board's name.
+using BoardVisitor = std::function<void(const std::filesystem::path& folder,
+                                        std::basic_string_view<std::filesystem::path::value_type> name)>;
 void for_each_board_file(const std::filesystem::path& folder, SubfolderLinks links,
-                         const std::function<void(const std::filesystem::path&)>& each,
-                         TreeOps& ops = platform_tree_ops());
+                         const BoardVisitor& each, TreeOps& ops = platform_tree_ops());
 
 // The number of board files that for_each_board_file finds, links followed; 0 for anything that
 // is not a folder that can be listed.

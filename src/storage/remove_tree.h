@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,13 @@ struct TreeEntry {
     bool link = false;  // a symbolic link, junction or other reparse point
 };
 
+// An entry as a listing pass sees it: its name only, valid during the call.
+struct NamedEntry {
+    std::basic_string_view<std::filesystem::path::value_type> name;
+    bool directory = false;
+    bool link = false;
+};
+
 // The file system as the removal sees it; the platform's own, or a test's.
 class TreeOps {
 public:
@@ -22,6 +30,10 @@ public:
     virtual std::optional<TreeEntry> look(const std::filesystem::path& path) = 0;
     // The folder's entries; nothing when it cannot be listed.
     virtual std::optional<std::vector<TreeEntry>> list(const std::filesystem::path& folder) = 0;
+    // Calls `each` for every entry of the folder without building a path for it; false when the
+    // folder cannot be listed.
+    virtual bool for_each_name(const std::filesystem::path& folder,
+                               const std::function<void(const NamedEntry&)>& each);
     virtual bool remove_file(const TreeEntry& entry) = 0;
     virtual bool remove_directory(const TreeEntry& entry) = 0;  // an empty folder, or a folder link
 };

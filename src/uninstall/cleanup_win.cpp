@@ -33,7 +33,9 @@ void remove_tree_if_exists(const fs::path& folder) {
 // else's and is not entered. Boards go through remove_tree too, which also takes a read-only one.
 void remove_boards_only(const fs::path& boards) {
     std::vector<fs::path> found;
-    for_each_board_file(boards, SubfolderLinks::skip, [&](const fs::path& board) { found.push_back(board); });
+    for_each_board_file(boards, SubfolderLinks::skip, [&](const fs::path& folder, auto name) {
+        found.push_back(folder / name);
+    });
     for (const fs::path& board : found) remove_tree(board);
     remove_tree_if_exists(boards / L".backups");
     remove_tree_if_exists(boards / L"Personal");
