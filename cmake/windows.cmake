@@ -13,9 +13,9 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 add_library(tessarine_core STATIC ${portable_sources} ${windows_sources})
 target_include_directories(tessarine_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_compile_definitions(tessarine_core PUBLIC TESSARINE_WEB_ADDRESS="${TESSARINE_WEB_ADDRESS}")
-# Only Windows' known DLLs are imported statically; anything else is loaded from the system folder
-# when it is needed.
-target_link_libraries(tessarine_core PUBLIC tessarine_assets ws2_32 shell32 user32 kernel32)
+# Only Windows' known DLLs are imported statically, and only those every course needs; user32 and
+# dwmapi are loaded from the system folder when a window is to be found.
+target_link_libraries(tessarine_core PUBLIC tessarine_assets ws2_32 kernel32)
 
 add_executable(Tessarine WIN32 src/main/main_win.cpp src/main/resources.rc)
 target_link_libraries(Tessarine PRIVATE tessarine_core)
@@ -25,7 +25,8 @@ set_target_properties(Tessarine PROPERTIES OUTPUT_NAME Tessarine)
 include(GoogleTest)
 
 add_executable(win_unit_tests ${portable_tests} ${windows_tests})
-target_link_libraries(win_unit_tests PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main)
+target_link_libraries(win_unit_tests PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main
+                                             shell32 user32)
 add_test(NAME win_unit_tests COMMAND win_unit_tests)
 
 # Test tools: one source file each. A file named *_dll.cpp becomes a DLL without that suffix.
@@ -54,7 +55,8 @@ file(GLOB e2e_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp"
 if(e2e_sources)
     add_executable(e2e_tests ${e2e_sources})
     target_include_directories(e2e_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-    target_link_libraries(e2e_tests PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(e2e_tests PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main
+                                            shell32 user32)
     add_dependencies(e2e_tests Tessarine ${test_tools})
     gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES TIMEOUT 180)
@@ -70,7 +72,8 @@ foreach(file IN LISTS isolated_sources)
     string(REGEX REPLACE "_test$" "" name "${name}")
     add_executable(e2e_${name} "${file}" ${support_sources})
     target_include_directories(e2e_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-    target_link_libraries(e2e_${name} PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(e2e_${name} PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main
+                                                shell32 user32)
     add_dependencies(e2e_${name} Tessarine ${test_tools})
     gtest_discover_tests(e2e_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES TIMEOUT 180 ENVIRONMENT "TESSARINE_WINE_PREFIX=${name}"

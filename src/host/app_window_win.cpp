@@ -35,22 +35,39 @@ struct WindowSearch {
     bool found = false;
 };
 
-using DwmSetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
-
-// dwmapi.dll is not one of Windows' known DLLs, so it is loaded from the system folder by hand
-// rather than imported (an import would be looked for beside the program first).
-DwmSetWindowAttributeFn dwm_set_window_attribute() {
-    static DwmSetWindowAttributeFn function = [] {
-        HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return dwm == nullptr ? nullptr
-                              : reinterpret_cast<DwmSetWindowAttributeFn>(
-                                    reinterpret_cast<void*>(GetProcAddress(dwm, "DwmSetWindowAttribute")));
-    }();
-    return function;
+// A function of a system DLL, loaded from the system folder when it is first needed. dwmapi.dll is
+// not one of Windows' known DLLs, so an import would be looked for beside the program first; and
+// user32.dll is loaded only by the sessions that show a window, which keeps it off every start.
+template <typename Function>
+Function system_function(const wchar_t* dll, const char* name) {
+    HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+struct User32 {
+    BOOL(WINAPI* allow_set_foreground_window)(DWORD);
+    BOOL(WINAPI* enum_windows)(WNDENUMPROC, LPARAM);
+    BOOL(WINAPI* is_window_visible)(HWND);
+    int(WINAPI* get_window_text)(HWND, LPWSTR, int);
+};
+
+const User32& user32() {
+    static const User32 functions{
+        system_function<decltype(User32::allow_set_foreground_window)>(L"user32.dll",
+                                                                       "AllowSetForegroundWindow"),
+        system_function<decltype(User32::enum_windows)>(L"user32.dll", "EnumWindows"),
+        system_function<decltype(User32::is_window_visible)>(L"user32.dll", "IsWindowVisible"),
+        system_function<decltype(User32::get_window_text)>(L"user32.dll", "GetWindowTextW"),
+    };
+    return functions;
+}
+
+using DwmSetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+
 void apply_caption_theme(HWND window) {
-    DwmSetWindowAttributeFn set = dwm_set_window_attribute();
+    static const DwmSetWindowAttributeFn set =
+        system_function<DwmSetWindowAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
     if (set == nullptr) return;
     struct Attribute {
         DWORD number;
@@ -66,9 +83,9 @@ void apply_caption_theme(HWND window) {
 
 BOOL CALLBACK enum_windows_proc(HWND window, LPARAM context) {
     auto* search = reinterpret_cast<WindowSearch*>(context);
-    if (!IsWindowVisible(window)) return TRUE;
+    if (!user32().is_window_visible(window)) return TRUE;
     wchar_t title[kTitleBufferUnits] = {};
-    int n = GetWindowTextW(window, title, static_cast<int>(kTitleBufferUnits));
+    int n = user32().get_window_text(window, title, static_cast<int>(kTitleBufferUnits));
     if (n <= 0) return TRUE;
     if (!is_app_window_title(utf8_from_wide(std::wstring_view(title, static_cast<std::size_t>(n))))) {
         return TRUE;
@@ -127,9 +144,10 @@ std::optional<std::uint32_t> launch_app_window(std::string_view url, std::string
         if (!found) return std::nullopt;
         edge = *found;
     }
-    AllowSetForegroundWindow(ASFW_ANY);
+    auto allow_foreground = user32().allow_set_foreground_window;
+    if (allow_foreground != nullptr) allow_foreground(ASFW_ANY);
     std::optional<std::uint32_t> id = start_program(edge, edge_arguments(url, window_size, profile));
-    if (id) AllowSetForegroundWindow(*id);
+    if (id && allow_foreground != nullptr) allow_foreground(*id);
     return id;
 }
 
@@ -152,7 +170,8 @@ bool start_window_watcher() {
 
 bool theme_first_app_window() {
     WindowSearch search;
-    EnumWindows(enum_windows_proc, reinterpret_cast<LPARAM>(&search));
+    if (user32().enum_windows == nullptr) return false;
+    user32().enum_windows(enum_windows_proc, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -10,8 +10,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
-#include <future>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -20,7 +18,6 @@
 #include <vector>
 
 #include "host/app_window.h"
-#include "host/process.h"
 #include "host/system.h"
 #include "host/windows.h"
 #include "storage/text.h"
@@ -221,6 +218,49 @@ void check_cases_in_this_process(const fs::path& log) {
     }
 }
 
+// Starts this program again with the variables set, its output going to `output`, and waits up
+// to `limit` for its exit status. The output is a file rather than a pipe: a process that Wine
+// starts on the child's behalf (the desktop process, when none runs yet) inherits the child's
+// standard handles and would keep a pipe open after the child has gone.
+std::optional<std::uint32_t> run_child(const fs::path& program, const std::wstring& argument,
+                                       const std::vector<std::pair<std::wstring, std::wstring>>& variables,
+                                       const fs::path& output, std::chrono::milliseconds limit) {
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved;
+    for (const auto& [name, value] : variables) {
+        saved.emplace_back(name, environment_variable(name));
+        SetEnvironmentVariableW(name.c_str(), value.c_str());
+    }
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE file = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = file;
+    startup.hStdError = file;
+    std::wstring command_line = L"\"" + program.native() + L"\" " + argument;
+    PROCESS_INFORMATION process{};
+    BOOL started = file != INVALID_HANDLE_VALUE &&
+                   CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                  CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    for (const auto& [name, value] : saved) {
+        SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+    }
+    if (!started) return std::nullopt;
+    CloseHandle(process.hThread);
+    std::optional<std::uint32_t> status;
+    if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        status = code;
+    } else {
+        TerminateProcess(process.hProcess, 1);
+    }
+    CloseHandle(process.hProcess);
+    return status;
+}
+
 TEST(WindowWatcherWin, TreatsTheTopmostVisibleMatchAndStopsThere) {
     if (environment_variable(kChildVariable)) {
         std::optional<std::wstring> log = environment_variable(kDwmLogVariable);
@@ -229,33 +269,22 @@ TEST(WindowWatcherWin, TreatsTheTopmostVisibleMatchAndStopsThere) {
         return;
     }
 
-    const fs::path log = temp_directory() / (L"tessarine-watcher-dwm-" +
-                                             std::to_wstring(GetCurrentProcessId()) + L".log");
+    const std::wstring id = std::to_wstring(GetCurrentProcessId());
+    const fs::path log = temp_directory() / (L"tessarine-watcher-dwm-" + id + L".log");
+    const fs::path output = temp_directory() / (L"tessarine-watcher-output-" + id + L".txt");
     std::optional<fs::path> self = running_program_path();
     ASSERT_TRUE(self);
-    std::optional<std::wstring> saved_overrides = environment_variable(L"WINEDLLOVERRIDES");
-    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"dwmapi=n");
-    SetEnvironmentVariableW(kDwmLogVariable, log.c_str());
-    SetEnvironmentVariableW(kChildVariable, L"1");
-    const std::vector<std::wstring> arguments = {
-        L"--gtest_filter=WindowWatcherWin.TreatsTheTopmostVisibleMatchAndStopsThere"};
-    auto result = std::make_shared<std::promise<ToolRun>>();
-    std::future<ToolRun> child = result->get_future();
-    std::thread([result, program = *self, arguments] {
-        result->set_value(run_tool(program, arguments, ToolWindow::hidden));
-    }).detach();
-    bool finished = child.wait_for(60s) == std::future_status::ready;
-    SetEnvironmentVariableW(L"WINEDLLOVERRIDES",
-                            saved_overrides ? saved_overrides->c_str() : nullptr);
-    SetEnvironmentVariableW(kDwmLogVariable, nullptr);
-    SetEnvironmentVariableW(kChildVariable, nullptr);
-    ASSERT_TRUE(finished) << "the child test program did not finish";
-
-    ToolRun run = child.get();
-    ASSERT_TRUE(run.started);
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test."), std::string::npos) << run.output;
+    std::optional<std::uint32_t> status = run_child(
+        *self, L"--gtest_filter=WindowWatcherWin.TreatsTheTopmostVisibleMatchAndStopsThere",
+        {{L"WINEDLLOVERRIDES", L"dwmapi=n"}, {kDwmLogVariable, log.native()}, {kChildVariable, L"1"}},
+        output, 60s);
+    std::ifstream in(output, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    EXPECT_EQ(status, 0u) << text;
     std::error_code ignored;
     fs::remove(log, ignored);
+    fs::remove(output, ignored);
 }
 
 }  // namespace

@@ -49,4 +49,72 @@ std::wstring build_cmd_command_line(std::wstring_view cmd_program, std::wstring_
     return out;
 }
 
+std::vector<std::wstring> split_command_line(std::wstring_view line) {
+    std::vector<std::wstring> arguments;
+    std::size_t i = 0;
+    auto blank = [&](std::size_t at) { return at < line.size() && (line[at] == L' ' || line[at] == L'\t'); };
+
+    std::wstring program;
+    if (i < line.size() && line[i] == L'"') {
+        ++i;
+        while (i < line.size() && line[i] != L'"') program += line[i++];
+        if (i < line.size()) ++i;
+    } else {
+        while (i < line.size() && !blank(i)) program += line[i++];
+    }
+    arguments.push_back(std::move(program));
+
+    while (blank(i)) ++i;
+    if (i >= line.size()) return arguments;
+
+    // After the program, arguments end at unquoted white space. Backslashes are literal unless a
+    // quote follows them: then each pair gives one backslash and an odd one escapes the quote.
+    // Inside quotes, a run of quotes gives one literal quote for every three.
+    std::wstring current;
+    std::size_t quotes = 0;
+    std::size_t backslashes = 0;
+    while (i < line.size()) {
+        wchar_t c = line[i];
+        if (blank(i) && quotes == 0) {
+            arguments.push_back(std::move(current));
+            current.clear();
+            backslashes = 0;
+            while (blank(i)) ++i;
+            if (i >= line.size()) return arguments;  // trailing white space ends no argument
+            continue;
+        }
+        if (c == L'\\') {
+            current += c;
+            ++backslashes;
+            ++i;
+            continue;
+        }
+        if (c == L'"') {
+            if (backslashes % 2 == 0) {
+                current.resize(current.size() - backslashes / 2);
+                ++quotes;
+            } else {
+                current.resize(current.size() - backslashes / 2 - 1);
+                current += L'"';
+            }
+            ++i;
+            backslashes = 0;
+            while (i < line.size() && line[i] == L'"') {
+                if (++quotes == 3) {
+                    current += L'"';
+                    quotes = 0;
+                }
+                ++i;
+            }
+            if (quotes == 2) quotes = 0;
+            continue;
+        }
+        current += c;
+        backslashes = 0;
+        ++i;
+    }
+    arguments.push_back(std::move(current));
+    return arguments;
+}
+
 }  // namespace tessarine

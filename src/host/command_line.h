@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessarine {
 
@@ -27,5 +28,11 @@ std::wstring build_command_line(std::wstring_view program, std::span<const std::
 // command text as it is. cmd.exe takes the rest of its command line literally and does not undo
 // backslash escapes, so the text must not be quoted.
 std::wstring build_cmd_command_line(std::wstring_view cmd_program, std::wstring_view command_text);
+
+// The arguments of a whole command line, split as CommandLineToArgvW splits it: the first word
+// (the program) ends at the next space or tab, or, when it begins with a quote, at the next quote;
+// the others follow the C runtime's rules for quotes, doubled quotes and backslash runs. Done here
+// rather than by shell32, which the program would otherwise load at every start only for this.
+std::vector<std::wstring> split_command_line(std::wstring_view command_line);
 
 }  // namespace tessarine

@@ -1,9 +1,8 @@
 #include "host/system.h"
 
+#include "host/command_line.h"
 #include "host/windows.h"
 #include "storage/text.h"
-
-#include <shellapi.h>
 
 namespace tessarine::host {
 namespace {
@@ -68,11 +67,9 @@ std::optional<std::filesystem::path> running_program_path() {
 
 std::vector<std::string> argument_list() {
     std::vector<std::string> arguments;
-    int count = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (argv == nullptr) return arguments;
-    for (int i = 0; i < count; ++i) arguments.push_back(utf8_from_wide(argv[i]));
-    LocalFree(argv);
+    for (const std::wstring& argument : split_command_line(GetCommandLineW())) {
+        arguments.push_back(utf8_from_wide(argument));
+    }
     return arguments;
 }
 
