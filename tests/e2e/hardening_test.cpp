@@ -1,0 +1,105 @@
+// The loopback server against clients that are not the product's page: other sites, oversized and
+// trickling requests. Every web page the user visits can reach 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "support/harness.h"
+#include "support/uninstall_fixture.h"
+
+namespace tessarine::test {
+namespace {
+
+constexpr std::string_view kForbidden =
+    "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr std::string_view kHeartbeatReply =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+
+TEST(Hardening, CrossSiteInstallAndRebindingHostAreRefusedWithNothingDone) {
+    Sandbox sandbox("hardening-install");
+    auto session = SetupSession::start(sandbox);
+    ASSERT_TRUE(session);
+    const std::string port = std::to_string(session->port);
+    const std::string body = R"({"installDir":"C:\\evil","boardsDir":"C:\\evil-boards","desktop":true})";
+    // A cross-site form or fetch with a plain-text body needs no preflight; the browser says where
+    // it comes from.
+    EXPECT_EQ(session->send(request("POST", "/api/setup/install", body, "Origin: http://evil.example\r\n")),
+              kForbidden);
+    EXPECT_EQ(session->send(request("POST", "/api/setup/install", body, "Origin: null\r\n")), kForbidden);
+    // A rebinding name makes the page same-origin with the port, but its Host header names it.
+    EXPECT_EQ(session->send(request("POST", "/api/setup/install", body,
+                                    "Host: rebind.example:" + port + "\r\nOrigin: http://rebind.example:" +
+                                        port + "\r\n")),
+              kForbidden);
+    EXPECT_FALSE(fs::exists(R"(C:\evil)"));
+    EXPECT_FALSE(fs::exists(R"(C:\evil-boards)"));
+    EXPECT_FALSE(fs::exists(sandbox.powershell_log())) << "no script ran";
+    session->close();
+}
+
+TEST(Hardening, CrossSiteUninstallRunIsRefusedWithNothingDone) {
+    Sandbox sandbox("hardening-uninstall");
+    const fs::path program = sandbox.root / "app" / "Tessarine.exe";
+    copy_program(program);
+    const std::vector<fs::path> boards = lay_out_default_boards(sandbox);
+    const std::vector<fs::path> traces = lay_out_product_traces(sandbox);
+    auto process = Process::start(program, {L"--uninstall"}, sandbox.environment());
+    ASSERT_TRUE(process);
+    auto edge = wait_for_edge_start(sandbox.edge_log(), 20s);
+    ASSERT_TRUE(edge);
+    auto port = app_port(*edge);
+    ASSERT_TRUE(port);
+
+    const std::string wipe = R"({"wipeDocs":true})";
+    EXPECT_EQ(talk(*port, request("POST", "/api/uninstall/run", wipe, "Origin: https://evil.example\r\n")),
+              kForbidden);
+    EXPECT_EQ(talk(*port, request("POST", "/api/uninstall/run", wipe, "Host: evil.example\r\n")), kForbidden);
+    EXPECT_EQ(talk(*port, request("POST", "/api/uninstall/close", "", "Origin: http://evil.example\r\n")),
+              kForbidden);
+    EXPECT_TRUE(process->running()) << "a refused close does not end the session";
+    EXPECT_EQ(missing(boards), std::vector<std::string>{});
+    EXPECT_EQ(missing(traces), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(sandbox.powershell_log())) << "no other instance was stopped";
+
+    talk(*port, request("POST", "/api/uninstall/close"));
+    EXPECT_EQ(process->wait(10s), 0u);
+    EXPECT_TRUE(fs::exists(program)) << "no uninstall, so no self-removal";
+}
+
+TEST(Hardening, OversizedAndTricklingClientsDoNotHoldUpTheHeartbeat) {
+    Sandbox sandbox("hardening-slow");
+    auto session = SetupSession::start(sandbox);
+    ASSERT_TRUE(session);
+
+    // A body declared far larger than any page sends is refused before it is read.
+    std::string huge_head = "POST /api/setup/scan HTTP/1.1\r\nContent-Length: 104857600\r\n\r\n";
+    auto refused = talk(session->port, std::vector<std::string>{huge_head, std::string(256 * 1024, 'x')});
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->starts_with("HTTP/1.1 413 Content Too Large\r\nContent-Length: 0\r\n")) << *refused;
+    // So is a head that never ends.
+    auto endless = talk(session->port, std::vector<std::string>{"GET / HTTP/1.1\r\nX: " + std::string(70000, 'a')});
+    ASSERT_TRUE(endless);
+    EXPECT_TRUE(endless->starts_with("HTTP/1.1 413 ")) << endless->substr(0, 40);
+
+    // A client that sends a byte every two seconds never goes quiet for five, but the whole
+    // request has ten seconds; a heartbeat queued behind it is answered right after.
+    auto start = std::chrono::steady_clock::now();
+    auto trickle = std::async(std::launch::async, [&] {
+        std::vector<std::string> bytes;
+        for (char c : std::string_view("GET /ap")) bytes.emplace_back(1, c);
+        return talk(session->port, bytes, 2s, 30s);
+    });
+    std::this_thread::sleep_for(500ms);
+    auto heartbeat = session->send(request("GET", "/api/setup/heartbeat"));
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(heartbeat, kHeartbeatReply);
+    EXPECT_LT(waited, 13s) << "the trickling request holds the loop at most ten seconds";
+    EXPECT_GE(waited, 9s);
+    trickle.wait();
+    session->close();
+}
+
+}  // namespace
+}  // namespace tessarine::test
