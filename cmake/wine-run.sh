@@ -14,13 +14,26 @@ export WINEPREFIX="$build_dir/wine/$name"
 export WINEDEBUG=-all
 export WINEARCH=win64
 
+# Runs a command in a session of its own with no descriptor of ours but /dev/null: a long-lived
+# process (Xvfb, a wineserver and the services it starts) must not hold a pipe that ctest, ninja or
+# a caller's $(...) waits on.
+isolated() {
+    (
+        for fd in /proc/$BASHPID/fd/*; do
+            fd=${fd##*/}
+            [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-"
+        done
+        exec setsid "$@" </dev/null >/dev/null 2>&1
+    )
+}
+
 # Windows need a display: start a private Xvfb when there is none.
 if [ -z "${DISPLAY:-}" ]; then
     display=$(( 100 + $(printf '%s' "$build_dir" | cksum | cut -d' ' -f1) % 400 ))
     (
         flock 9
         if [ ! -e "/tmp/.X11-unix/X$display" ]; then
-            setsid Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
+            isolated Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp &
             for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
         fi
     ) 9>"/tmp/tessarine-xvfb-$display.lock"
@@ -70,16 +83,16 @@ if ! server_running; then
     (
         flock 9
         if ! server_running; then
-            setsid wineserver -p5 </dev/null >/dev/null 2>&1 9>&- &
+            isolated wineserver -p5 &
             for _ in $(seq 100); do server_running && break; sleep 0.02; done
             # The services and the desktop process that the first program of a server starts
             # would inherit its output too; start them here, detached.
             if [ -e "$build_dir/fake_msedge.exe" ]; then
-                env -u TESSARINE_FAKE_EDGE_LOG -u TESSARINE_FAKE_EDGE_CHROMIUM \
+                isolated env -u TESSARINE_FAKE_EDGE_LOG -u TESSARINE_FAKE_EDGE_CHROMIUM \
                     TESSARINE_FAKE_EDGE_WINDOW_TITLE=warm-up TESSARINE_FAKE_EDGE_WINDOW_MS=1 \
-                    setsid wine "$build_dir/fake_msedge.exe" </dev/null >/dev/null 2>&1 9>&-
+                    wine "$build_dir/fake_msedge.exe"
             else
-                setsid wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&-
+                isolated wine cmd.exe /c exit
             fi
         fi
     ) 9>"$build_dir/wine/$name.server.lock"
