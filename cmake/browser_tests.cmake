@@ -25,3 +25,8 @@ foreach(file IN LISTS browser_test_files)
                          RESOURCE_LOCK browser_tests
                          LABELS browser)
 endforeach()
+# The scenarios walk a whole machine through install, uninstall and reinstall, and may have to make
+# their Wine prefix first.
+if(TEST browser_scenarios)
+    set_tests_properties(browser_scenarios PROPERTIES TIMEOUT 300)
+endif()

@@ -20,8 +20,10 @@ import { existsSync } from 'node:fs';
 import { copyFile, mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
-import { artifactsDir, auditState } from './lib/audit.mjs';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { artifactsDir } from './lib/audit.mjs';
 import { settle } from './lib/browser.mjs';
+import { auditWindow } from './lib/scenario_audit.mjs';
 import { Machine, PRODUCT_KEYS, UNINSTALL_KEY, linuxPath } from './lib/scenario_machine.mjs';
 import { readPostInstallScript, registryFileText } from './lib/scenario_script.mjs';
 import { attachWindow, closeWindow, windowGone, windowSize } from './lib/scenario_window.mjs';
@@ -34,6 +36,8 @@ const WIPED = 'Tessarine, shortcuts, and all board files have been removed.';
 const BOARDS = ['Roadmap.tessarine', 'Garden plan.tessarine', 'Work/Sprint 12.tessarine'];
 
 const shotsDir = path.join(artifactsDir, 'scenarios');
+// The states whose page overflows this window's viewport (but would fit Edge's), for the report.
+const overflows = [];
 const docsShots = {
     'first-install-form': 'setup-form.png',
     'first-install-done': 'setup-installed.png',
@@ -41,15 +45,23 @@ const docsShots = {
     'uninstall-done': 'uninstall-done.png',
 };
 
-// Keeps a picture of the window's page. With `audit` the state is also checked for scrolling at
-// the real window's size and for accessibility problems (audit.mjs); a state that the page leaves
-// after less than a second gets the plain picture only.
+// Keeps a picture of the window's page. With `audit` the state is also checked for scrolling and
+// for accessibility problems (scenario_audit.mjs), and an overflow of this window's viewport is
+// reported; a state that the page leaves after less than a second gets the plain picture only.
 async function shot(page, name, { audit = true } = {}) {
     if (audit) {
-        await auditState(page, `scenarios/${name}`);
+        const overflow = await auditWindow(page, path.join(shotsDir, `${name}.png`), name);
+        if (overflow.width || overflow.height) overflows.push(`${name}: ${overflow.width}x${overflow.height} px`);
     } else {
-        await settle(page);
-        await page.screenshot({ path: path.join(shotsDir, `${name}.png`) });
+        try {
+            await settle(page);
+            await page.screenshot({ path: path.join(shotsDir, `${name}.png`) });
+        } catch (error) {
+            // A slow machine may let the page close its window first; its state was checked.
+            if (!page.isClosed()) throw error;
+            console.log(`# no picture of ${name}: the window had closed`);
+            return;
+        }
     }
     if (process.env.TESSARINE_UPDATE_SCREENSHOTS === '1' && docsShots[name]) {
         const folder = path.join(repoRoot, 'docs', 'screenshots');
@@ -68,6 +80,16 @@ const text = (page, selector) => page.locator(selector).textContent();
 
 async function checked(page, ids) {
     return Object.fromEntries(await Promise.all(ids.map(async (id) => [id, await page.isChecked(`#${id}`)])));
+}
+
+// The progress message of the success view, read as soon as it shows: the window closes itself
+// 900 ms later.
+async function installedMessage(page) {
+    const handle = await page.waitForFunction(() => {
+        const title = document.getElementById('progTitle').textContent;
+        return title === 'Tessarine is installed!' && document.getElementById('progMsg').textContent;
+    }, null, { timeout: 30000 });
+    return handle.jsonValue();
 }
 
 // The page's first scan has answered.
@@ -185,6 +207,13 @@ async function useTheApp(machine) {
     await machine.sandbox.addFiles(path.join(machine.sandbox.temp, 'TessarineAppProfile'), ['Default/Preferences']);
 }
 
+// The machine's listing without the Edge profile, which every session prepares in the temporary
+// folder before its window opens and leaves there (only the uninstall removes it).
+async function listingOf(machine) {
+    const profile = path.relative(machine.root, machine.edgeProfile) + '/';
+    return (await machine.listing()).filter((line) => !line.startsWith(profile));
+}
+
 async function absentRegistry(machine) {
     const registry = await machine.registry();
     assert.deepEqual(registry, Object.fromEntries(PRODUCT_KEYS.map((key) => [key, null])));
@@ -203,8 +232,9 @@ describe('scenarios: one user installs, uses and removes Tessarine', () => {
         machine = await Machine.create();
         await machine.forgetRegistry();
     });
-    afterEach(() => machine.stopAll());
+    afterEach(() => machine?.stopAll());
     after(async () => {
+        if (overflows.length) console.log(`# overflow of Chromium's app window viewport: ${overflows.join('; ')}`);
         if (process.env.TESSARINE_KEEP_SCENARIO === '1') {
             await machine?.stopAll();
             console.log(`scenario machine kept at ${machine?.root}`);
@@ -230,8 +260,7 @@ describe('scenarios: one user installs, uses and removes Tessarine', () => {
         assert.equal(existsSync(machine.installDir), false);
 
         await page.getByRole('button', { name: 'Install Tessarine' }).click();
-        await page.waitForFunction(() => document.getElementById('progTitle').textContent === 'Tessarine is installed!');
-        assert.equal(await text(page, '#progMsg'), 'Launching Tessarine now…');
+        assert.equal(await installedMessage(page), 'Launching Tessarine now…');
         await shot(page, 'first-install-done', { audit: false });
         await windowGone(window);
         await ended(setup);
@@ -286,9 +315,9 @@ describe('scenarios: one user installs, uses and removes Tessarine', () => {
 
         const startedAt = Math.floor(Date.now() / 1000);
         await page.getByRole('button', { name: 'Install Tessarine' }).click();
-        await page.waitForFunction(() => document.getElementById('progTitle').textContent === 'Tessarine is installed!');
+        const message = await installedMessage(page);
         const finishedAt = Math.ceil(Date.now() / 1000);
-        assert.equal(await text(page, '#progMsg'), 'You can open Tessarine anytime from your Desktop or Start Menu.');
+        assert.equal(message, 'You can open Tessarine anytime from your Desktop or Start Menu.');
         await shot(page, 'fresh-start-done', { audit: false });
         await windowGone(window);
         await ended(setup);
@@ -309,7 +338,7 @@ describe('scenarios: one user installs, uses and removes Tessarine', () => {
     });
 
     test('Cancel on the setup page and on the uninstall page leaves the machine as it was', { timeout: 90000 }, async () => {
-        const listing = await machine.listing();
+        const listing = await listingOf(machine);
         const registry = await machine.registry();
         assert.notEqual(registry[UNINSTALL_KEY], null);
         const psRuns = (await machine.powershellRuns()).length;
@@ -331,7 +360,7 @@ describe('scenarios: one user installs, uses and removes Tessarine', () => {
         const left = (await machine.processes()).filter((p) => !p.commandLine.includes(machine.chromiumFolder));
         assert.deepEqual(left, [], 'nothing runs on after a cancelled uninstall (no self-removal)');
 
-        assert.deepEqual(await machine.listing(), listing);
+        assert.deepEqual(await listingOf(machine), listing);
         assert.deepEqual(await machine.registry(), registry);
         assert.equal((await machine.powershellRuns()).length, psRuns, 'no PowerShell run');
     });
@@ -376,25 +405,40 @@ describe('scenarios: one user installs, uses and removes Tessarine', () => {
                      /^Get-Process -Name 'Tessarine' -ErrorAction SilentlyContinue \| Where-Object \{ \$_\.Id -ne \d+ \} \| Stop-Process -Force -ErrorAction SilentlyContinue$/);
     });
 
-    test('closing the setup window by its close box ends the session by itself', { timeout: 60000 }, async (t) => {
+    test('the setup window closed by its close box, or its browser gone at once: the session ends by itself', { timeout: 90000 }, async (t) => {
         const psRuns = (await machine.powershellRuns()).length;
+        const listing = await listingOf(machine);
+
+        // The close box: the page's unload beacon, a bare close, ends the session at once, the
+        // session being older than the 3 s in which it ignores one.
         const setup = machine.start(machine.setupProgram);
         const window = await openedWindow(machine, ++launches, { width: 560, height: 640 });
         await scanned(window.page);
-        // The user looks at the form for a few seconds, long enough for the session to count a
-        // bare close from the page (it ignores one in its first 3 seconds).
         await waitFor('two heartbeats', () => (window.heartbeats.length >= 2 ? true : undefined), 10000);
         await closeWindow(window);
         await windowGone(window);
         await ended(setup, 20000);
-        const lastBeat = window.heartbeats.at(-1);
-        const after = setup.endedAt - window.closedAt;
-        t.diagnostic(`the session ended ${after} ms after the window closed, ${setup.endedAt - lastBeat} ms after the last heartbeat`);
-        // The page's unload beacon ends it at once; without that, the idle rule 10 s after the last
-        // heartbeat.
-        assert.ok(setup.endedAt - lastBeat <= 13000, `ended ${setup.endedAt - lastBeat} ms after the last heartbeat`);
-        assert.equal(existsSync(machine.installDir), false, 'nothing was installed');
+        t.diagnostic(`closed by its close box: the session ended ${setup.endedAt - window.closedAt} ms after the window closed`);
+        assert.ok(setup.endedAt - window.closedAt <= 3000, `ended ${setup.endedAt - window.closedAt} ms after the window closed`);
+
+        // A browser that ends without unloading the page (killed, say) sends nothing: the session
+        // ends by its idle rule 10 s after the last heartbeat, once its first 20 s are over.
+        const again = machine.start(machine.setupProgram);
+        const startedAt = Date.now();
+        const killed = await openedWindow(machine, ++launches, { width: 560, height: 640 });
+        await scanned(killed.page);
+        await waitFor('a heartbeat 11 s after the start',
+                      () => (killed.heartbeats.some((at) => at - startedAt >= 11000) ? true : undefined), 20000);
+        await sleep(300);
+        process.kill(-killed.pid, 'SIGKILL');
+        await windowGone(killed);
+        await ended(again, 20000);
+        const idle = again.endedAt - killed.heartbeats.at(-1);
+        t.diagnostic(`browser killed: the session ended ${idle} ms after the last heartbeat`);
+        assert.ok(idle >= 9500 && idle <= 13000, `ended ${idle} ms after the last heartbeat`);
+
         assert.equal((await machine.powershellRuns()).length, psRuns);
+        assert.deepEqual(await listingOf(machine), listing, 'nothing was installed or changed');
     });
 
     test('reinstall, then "Delete everything", its window closed by the close box: boards and program go', { timeout: 120000 }, async (t) => {
@@ -423,18 +467,19 @@ describe('scenarios: one user installs, uses and removes Tessarine', () => {
         await shot(page, 'uninstall-wipe-done');
         assert.equal(existsSync(machine.boardsDir), false, 'the boards folder is gone');
 
-        // The page sends nothing when its window is closed: the session waits for its idle rule,
-        // then the program is removed.
+        // The user reads the outcome for a while and then closes the window by its close box. The
+        // page sends nothing then, so the session ends by its idle rule: 10 s after the last
+        // heartbeat, the user having stayed past the first 10 of its 20 s of grace. Then the
+        // program is removed.
+        await waitFor('a heartbeat 11 s after the start',
+                      () => (window.heartbeats.some((at) => at - startedAt >= 11000) ? true : undefined), 20000);
+        await sleep(300);
         await closeWindow(window);
         await windowGone(window);
-        await ended(uninstall, 40000);
-        const lastBeat = window.heartbeats.at(-1);
-        t.diagnostic(`the session ended ${uninstall.endedAt - lastBeat} ms after the last heartbeat, ${uninstall.endedAt - startedAt} ms after its start`);
-        assert.ok(uninstall.endedAt - startedAt >= 20000, 'not within the first 20 s');
-        // The last heartbeat the page sent may have been cut off by the close; the one before
-        // it then was the last connection.
-        assert.ok(uninstall.endedAt - lastBeat >= 7500 && uninstall.endedAt - lastBeat <= 13000,
-                  `ended ${uninstall.endedAt - lastBeat} ms after the last heartbeat`);
+        await ended(uninstall, 20000);
+        const idle = uninstall.endedAt - window.heartbeats.at(-1);
+        t.diagnostic(`the session ended ${idle} ms after the last heartbeat, ${uninstall.endedAt - startedAt} ms after its start`);
+        assert.ok(idle >= 9500 && idle <= 13000, `ended ${idle} ms after the last heartbeat`);
         await waitFor('the install folder to go', () => (existsSync(machine.installDir) ? undefined : true), 15000);
 
         assert.equal(existsSync(machine.boardsDir), false);

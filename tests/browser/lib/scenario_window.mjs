@@ -43,7 +43,7 @@ export async function attachWindow(machine, launch, { timeoutMs = 30000 } = {}) 
 
 // The window's outer size as the browser reports it, two ways: the window manager's bounds
 // through DevTools, and the page's own outerWidth and outerHeight.
-export async function windowSize({ browser, page }) {
+export async function windowSize({ page }) {
     const session = await page.context().newCDPSession(page);
     const { bounds } = await session.send('Browser.getWindowForTarget');
     await session.detach();

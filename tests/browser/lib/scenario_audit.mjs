@@ -1,0 +1,73 @@
+// What each state of a real app window is checked for: a screenshot, no scrolling in the room
+// that the window would give its page in Edge on Windows, and no serious or critical
+// accessibility violation found by axe-core (the same rules as audit.mjs, which checks pages at
+// the full window size).
+//
+// The window size that the session asks for is the outer size. Chromium here draws a frame of its
+// own round an app window (56 px high, none at the sides); Edge on Windows keeps 8 px resize
+// borders at the left, right and bottom and a 31 px caption at the top (at 100 % scale), so its
+// page gets 16 px less width and 39 px less height than the window. The scroll check therefore
+// resizes this window for a moment until its page has the room Edge's would have, and the picture
+// is taken at the window's real size before that.
+
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { settle } from './browser.mjs';
+
+export const EDGE_FRAME = { width: 16, height: 39 };
+const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+
+async function sizes(page) {
+    return page.evaluate(() => ({
+        scrollHeight: document.scrollingElement.scrollHeight,
+        scrollWidth: document.scrollingElement.scrollWidth,
+        innerHeight,
+        innerWidth,
+        outerHeight,
+        outerWidth,
+    }));
+}
+
+// Gives the page's overflow of this window's own viewport, in CSS pixels, for the report.
+export async function auditWindow(page, file, name) {
+    await settle(page);
+    await page.screenshot({ path: file });
+    const here = await sizes(page);
+
+    const session = await page.context().newCDPSession(page);
+    const { windowId, bounds } = await session.send('Browser.getWindowForTarget');
+    const room = { width: here.outerWidth - EDGE_FRAME.width, height: here.outerHeight - EDGE_FRAME.height };
+    await session.send('Browser.setWindowBounds', {
+        windowId,
+        bounds: { width: bounds.width + room.width - here.innerWidth, height: bounds.height + room.height - here.innerHeight },
+    });
+    try {
+        await page.waitForFunction(({ width, height }) => innerWidth === width && innerHeight === height, room, { timeout: 5000 });
+        await settle(page);
+        const inEdge = await sizes(page);
+        assert.ok(inEdge.scrollHeight <= inEdge.innerHeight && inEdge.scrollWidth <= inEdge.innerWidth,
+                  `${name}: the page would scroll in Edge's ${room.width}x${room.height}: ${JSON.stringify(inEdge)}`);
+    } finally {
+        await session.send('Browser.setWindowBounds', { windowId, bounds: { width: bounds.width, height: bounds.height } });
+        await session.detach();
+    }
+
+    if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
+        await page.addScriptTag({ path: axeSource });
+    }
+    const violations = await page.evaluate(async () => {
+        const result = await window.axe.run(document, { resultTypes: ['violations'] });
+        return result.violations
+            .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+            .map((v) => ({
+                id: v.id,
+                impact: v.impact,
+                nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`),
+            }));
+    });
+    assert.deepEqual(violations, [], `${name}: accessibility violations:\n${JSON.stringify(violations, null, 2)}`);
+    return {
+        width: Math.max(0, here.scrollWidth - here.innerWidth),
+        height: Math.max(0, here.scrollHeight - here.innerHeight),
+    };
+}
