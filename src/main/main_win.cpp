@@ -9,8 +9,8 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace tessarine;
     host::restrict_dll_search();
-    std::vector<std::string> arguments = host::argument_list();
-    switch (choose_course(arguments)) {
+    const Course course = choose_course(host::argument_list());
+    switch (course) {
         case Course::setup_session:
             run_native_install_cli();
             return 0;
@@ -19,7 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             return 0;
         case Course::silent_keep:
         case Course::silent_wipe:
-            perform_clean_uninstall_cleanup(choose_course(arguments) == Course::silent_wipe);
+            perform_clean_uninstall_cleanup(course == Course::silent_wipe);
             schedule_binary_self_removal_and_exit();
     }
     return 0;
