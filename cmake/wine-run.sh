@@ -98,4 +98,12 @@ if ! server_running; then
     ) 9>"$build_dir/wine/$name.server.lock"
 fi
 
-exec wine "$@"
+# The program's output goes through a file: a Wine process that outlives the program (the desktop
+# process that a program starts when it finds the server in its shutdown grace period, or a
+# stand-in's window) would otherwise hold the caller's pipe open, and ctest waits for that pipe.
+output=$(mktemp)
+status=0
+wine "$@" >"$output" 2>&1 || status=$?
+cat "$output"
+rm -f "$output"
+exit "$status"

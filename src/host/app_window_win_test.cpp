@@ -89,10 +89,10 @@ private:
         // without a caption, because Wine waits about two seconds for a window manager on the
         // destruction of a captioned window, and the test display has none.
         for (std::size_t i = specs_.size(); i-- > 0;) {
-            HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
-                                          window_class.lpszClassName, specs_[i].title.c_str(),
-                                          WS_POPUP, 40, 40, 200, 120, nullptr, nullptr,
-                                          window_class.hInstance, nullptr);
+            HWND window =
+                CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, window_class.lpszClassName,
+                                specs_[i].title.c_str(), WS_POPUP, 40, 40, 200, 120, nullptr,
+                                nullptr, window_class.hInstance, nullptr);
             SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE |
                              (specs_[i].visible ? SWP_SHOWWINDOW : 0));
@@ -222,9 +222,10 @@ void check_cases_in_this_process(const fs::path& log) {
 // to `limit` for its exit status. The output is a file rather than a pipe: a process that Wine
 // starts on the child's behalf (the desktop process, when none runs yet) inherits the child's
 // standard handles and would keep a pipe open after the child has gone.
-std::optional<std::uint32_t> run_child(const fs::path& program, const std::wstring& argument,
-                                       const std::vector<std::pair<std::wstring, std::wstring>>& variables,
-                                       const fs::path& output, std::chrono::milliseconds limit) {
+std::optional<std::uint32_t> run_child(
+    const fs::path& program, const std::wstring& argument,
+    const std::vector<std::pair<std::wstring, std::wstring>>& variables, const fs::path& output,
+    std::chrono::milliseconds limit) {
     std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved;
     for (const auto& [name, value] : variables) {
         saved.emplace_back(name, environment_variable(name));
@@ -276,7 +277,9 @@ TEST(WindowWatcherWin, TreatsTheTopmostVisibleMatchAndStopsThere) {
     ASSERT_TRUE(self);
     std::optional<std::uint32_t> status = run_child(
         *self, L"--gtest_filter=WindowWatcherWin.TreatsTheTopmostVisibleMatchAndStopsThere",
-        {{L"WINEDLLOVERRIDES", L"dwmapi=n"}, {kDwmLogVariable, log.native()}, {kChildVariable, L"1"}},
+        {{L"WINEDLLOVERRIDES", L"dwmapi=n"},
+         {kDwmLogVariable, log.native()},
+         {kChildVariable, L"1"}},
         output, 60s);
     std::ifstream in(output, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -165,11 +165,21 @@ private:
             char escape = rest_.front();
             rest_.remove_prefix(1);
             switch (escape) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     // record_args escapes control characters and unpaired surrogates only.
                     auto value = unit();
@@ -177,7 +187,8 @@ private:
                     append_utf8(out, *value >= 0xD800 && *value <= 0xDFFF ? U'\uFFFD' : *value);
                     break;
                 }
-                default: return false;
+                default:
+                    return false;
             }
         }
         return take("\"");
@@ -308,7 +319,8 @@ TEST(StartCmdDetached, CommandTextReachesCmdUnchanged) {
 
 TEST(SearchProgram, LooksInTheSystemFolderTheWindowsFolderAndAbsolutePathEntriesOnly) {
     ScratchFolder folder(L"search");
-    const std::wstring name = L"tessarine_probe_" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    const std::wstring name =
+        L"tessarine_probe_" + std::to_wstring(GetCurrentProcessId()) + L".exe";
     fs::create_directories(folder.path / L"sub");
     for (const fs::path& file : {folder.path / name, folder.path / L"sub" / name}) {
         std::ofstream(file, std::ios::binary) << "MZ";
@@ -346,7 +358,8 @@ TEST(SearchProgram, LooksInTheSystemFolderTheWindowsFolderAndAbsolutePathEntries
         wchar_t windows[MAX_PATH + 1];
         UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
         ASSERT_GT(n, 0u);
-        EXPECT_EQ(search_program(L"regedit.exe"), fs::path(std::wstring(windows, n)) / L"regedit.exe");
+        EXPECT_EQ(search_program(L"regedit.exe"),
+                  fs::path(std::wstring(windows, n)) / L"regedit.exe");
         EXPECT_EQ(search_program(name), std::nullopt);
     }
 }

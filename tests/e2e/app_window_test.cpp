@@ -35,7 +35,7 @@ std::uint16_t app_port(const StandInRun& edge) {
     std::uint16_t port = 0;
     auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), port);
     return error == std::errc() && std::string_view(end, rest.data() + rest.size()) == "/" ? port
-                                                                                          : 0;
+                                                                                           : 0;
 }
 
 std::vector<std::string> expected_edge_arguments(std::uint16_t port, const fs::path& temp) {
@@ -94,11 +94,23 @@ std::optional<std::uint32_t> parent_process_id(std::uint32_t id) {
     std::optional<std::uint32_t> parent;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
         if (entry.th32ProcessID == id) parent = entry.th32ParentProcessID;
     }
     CloseHandle(snapshot);
     return parent;
+}
+
+// When the file appeared, polled closely; nothing when it did not within the time.
+std::optional<Clock::time_point> wait_until_exists(const fs::path& file,
+                                                   std::chrono::milliseconds timeout) {
+    auto until = Clock::now() + timeout;
+    do {
+        if (fs::exists(file)) return Clock::now();
+        std::this_thread::sleep_for(5ms);
+    } while (Clock::now() < until);
+    return std::nullopt;
 }
 
 TEST(AppWindow, FirstRunSeedsTheProfileAndTheSessionEndsByItselfWhenNobodyConnects) {
@@ -107,11 +119,13 @@ TEST(AppWindow, FirstRunSeedsTheProfileAndTheSessionEndsByItselfWhenNobodyConnec
     fs::create_directories(temp);
     const fs::path profile = temp / "TessarineSetupProfile";
 
-    const auto started = Clock::now();
-    auto process = Process::start(tessarine_exe(), {},
-                                  with(sandbox.environment(),
-                                       {{L"TEMP", temp.native()}, {L"TMP", temp.native()}}));
+    auto process = Process::start(
+        tessarine_exe(), {},
+        with(sandbox.environment(), {{L"TEMP", temp.native()}, {L"TMP", temp.native()}}));
     ASSERT_TRUE(process);
+    // The profile is seeded right before Edge starts and the session takes its start instant.
+    std::optional<Clock::time_point> seeded = wait_until_exists(profile / "First Run", 15s);
+    ASSERT_TRUE(seeded);
 
     std::vector<StandInRun> edge = wait_for_edge_records(sandbox, 1);
     ASSERT_EQ(edge.size(), 1u) << "Edge was started once";
@@ -128,7 +142,7 @@ TEST(AppWindow, FirstRunSeedsTheProfileAndTheSessionEndsByItselfWhenNobodyConnec
 
     // Nobody connects: the idle rule ends the session a little over 20 seconds after its start.
     std::optional<std::uint32_t> status = process->wait(40s);
-    const auto elapsed = Clock::now() - started;
+    const auto elapsed = Clock::now() - *seeded;
     EXPECT_EQ(status, 0u);
     EXPECT_GE(elapsed, 20s);
     EXPECT_LE(elapsed, 24s) << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
@@ -163,12 +177,12 @@ TEST(AppWindow, WatcherGivesTheEdgeWindowItsCaptionColours) {
     Sandbox sandbox("app-window-watcher");
     const fs::path dwm_log = sandbox.root / "dwm.log";
     const auto started = Clock::now();
-    auto process = Process::start(tessarine_exe(), {},
-                                  with(sandbox.environment(),
-                                       {{L"TESSARINE_FAKE_EDGE_WINDOW_TITLE", L"Install Tessarine"},
-                                        {L"TESSARINE_FAKE_EDGE_WINDOW_MS", L"4000"},
-                                        {L"WINEDLLOVERRIDES", L"dwmapi=n"},
-                                        {L"TESSARINE_FAKE_DWM_LOG", dwm_log.native()}}));
+    auto process = Process::start(
+        tessarine_exe(), {},
+        with(sandbox.environment(), {{L"TESSARINE_FAKE_EDGE_WINDOW_TITLE", L"Install Tessarine"},
+                                     {L"TESSARINE_FAKE_EDGE_WINDOW_MS", L"4000"},
+                                     {L"WINEDLLOVERRIDES", L"dwmapi=n"},
+                                     {L"TESSARINE_FAKE_DWM_LOG", dwm_log.native()}}));
     ASSERT_TRUE(process);
 
     // The watcher looks for about three seconds after Edge was started.

@@ -51,6 +51,17 @@ private:
     bool ok_ = false;
 };
 
+// When the file appeared, polled closely; nothing when it did not within the time.
+std::optional<Clock::time_point> wait_until_exists(const fs::path& file,
+                                                   std::chrono::milliseconds timeout) {
+    auto until = Clock::now() + timeout;
+    do {
+        if (fs::exists(file)) return Clock::now();
+        std::this_thread::sleep_for(5ms);
+    } while (Clock::now() < until);
+    return std::nullopt;
+}
+
 TEST(NoEdge, NothingIsStartedAndTheSessionEndsByItself) {
     Sandbox sandbox("no-edge");
     ASSERT_FALSE(fs::exists(R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"));
@@ -73,21 +84,23 @@ TEST(NoEdge, NothingIsStartedAndTheSessionEndsByItself) {
     environment.push_back({L"WINEDLLOVERRIDES", L"dwmapi=n"});
     environment.push_back({L"TESSARINE_FAKE_DWM_LOG", dwm_log.native()});
 
-    const auto started = Clock::now();
     // run_with_env gives the session its working folder and exits with the session's status.
-    auto process = Process::start(build_dir() / "run_with_env.exe",
-                                  {L"--cwd", working.native(), L"--", (app / "Tessarine.exe").native()},
-                                  environment);
+    auto process = Process::start(
+        build_dir() / "run_with_env.exe",
+        {L"--cwd", working.native(), L"--", (app / "Tessarine.exe").native()}, environment);
     ASSERT_TRUE(process);
+    // The profile is seeded before Edge is looked for, right before the session's start instant.
+    std::optional<Clock::time_point> seeded =
+        wait_until_exists(sandbox.temp / "TessarineSetupProfile" / "First Run", 15s);
+    ASSERT_TRUE(seeded);
     std::optional<std::uint32_t> status = process->wait(40s);
-    const auto elapsed = Clock::now() - started;
+    const auto elapsed = Clock::now() - *seeded;
 
     EXPECT_EQ(status, 0u);
     EXPECT_GE(elapsed, 20s);
     EXPECT_LE(elapsed, 24s) << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed);
     EXPECT_FALSE(fs::exists(sandbox.edge_log())) << read_file(sandbox.edge_log()).value_or("");
     EXPECT_FALSE(fs::exists(dwm_log)) << "a watcher ran: " << read_file(dwm_log).value_or("");
-    // The profile is prepared before Edge is looked for.
     EXPECT_EQ(read_file(sandbox.temp / "TessarineSetupProfile" / "First Run"), "");
 }
 
