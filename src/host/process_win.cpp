@@ -1,5 +1,6 @@
 #include "host/process.h"
 
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -116,10 +117,17 @@ ToolRun run_tool(const std::filesystem::path& program, std::span<const std::wstr
     errors->write.reset();
     if (!started) return {};
 
-    std::string error_bytes;
-    std::thread drain_errors([&] { error_bytes = read_all(errors->read.get()); });
+    // Both streams are read at once, or a tool that fills one pipe while we wait on the other
+    // would never finish. Without a thread for it, standard error is closed instead: the tool's
+    // writes there then fail, and nobody reads them anyway.
+    std::optional<std::thread> drain_errors;
+    try {
+        drain_errors.emplace([&errors] { read_all(errors->read.get()); });
+    } catch (const std::system_error&) {
+        errors->read.reset();
+    }
     ToolRun run{true, read_all(output->read.get())};
-    drain_errors.join();
+    if (drain_errors) drain_errors->join();
     WaitForSingleObject(started->process.get(), INFINITE);
     return run;
 }
