@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tessarine.exe and runs the setup session under Wine, as a user would start it. Edge and
 # PowerShell are not part of Wine: the test stand-ins take their places, and the Edge stand-in opens
-# the page in Debian's Chromium as an app window. Closing that window ends the session about ten
-# seconds later. Without a display, Xvfb is started and the page's address is printed.
+# the page in Debian's Chromium as an app window. Closing that window ends the session (at once, or
+# by the idle rule ten seconds later). Without a display, Xvfb is started and the address printed.
 #   scripts/run.sh [--uninstall]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
