@@ -24,7 +24,10 @@ set_target_properties(Tessarine PROPERTIES OUTPUT_NAME Tessarine)
 
 include(GoogleTest)
 
-add_executable(win_unit_tests ${portable_tests} ${windows_tests})
+# The Windows tests read what the test tools print with the same reader as the end-to-end tests.
+add_executable(win_unit_tests ${portable_tests} ${windows_tests}
+                              "${CMAKE_SOURCE_DIR}/tests/support/stand_in_log.cpp")
+target_include_directories(win_unit_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(win_unit_tests PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main
                                              shell32 user32)
 add_test(NAME win_unit_tests COMMAND win_unit_tests)

@@ -17,6 +17,7 @@
 #include "host/system.h"
 #include "host/windows.h"
 #include "storage/text.h"
+#include "support/stand_in_log.h"
 
 namespace tessarine::host {
 namespace {
@@ -90,114 +91,12 @@ std::optional<ToolRun> run_tool_within(std::chrono::seconds limit, fs::path prog
     return future.get();
 }
 
-// What record_args printed: {"raw":...,"args":[...],"stdin_hex":...} and a line feed. Texts
-// are UTF-8.
-struct Record {
-    std::string raw;
-    std::vector<std::string> args;
-    std::string stdin_hex;
-};
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+// What record_args printed: one record in the stand-ins' log shape and a line feed.
+std::optional<test::StandInRun> parse_record(std::string_view text) {
+    if (!text.ends_with('\n')) return std::nullopt;
+    text.remove_suffix(1);
+    return test::parse_stand_in_line(text);
 }
-
-// Reads exactly the shape record_args writes, nothing more general.
-class RecordReader {
-public:
-    explicit RecordReader(std::string_view text) : rest_(text) {}
-
-    std::optional<Record> read() {
-        Record record;
-        if (!take("{\"raw\":") || !string(record.raw) || !take(",\"args\":[")) return std::nullopt;
-        while (!rest_.starts_with("]")) {
-            if (!record.args.empty() && !take(",")) return std::nullopt;
-            if (!string(record.args.emplace_back())) return std::nullopt;
-        }
-        if (!take("],\"stdin_hex\":") || !string(record.stdin_hex) || !take("}\n") ||
-            !rest_.empty()) {
-            return std::nullopt;
-        }
-        return record;
-    }
-
-private:
-    bool take(std::string_view literal) {
-        if (!rest_.starts_with(literal)) return false;
-        rest_.remove_prefix(literal.size());
-        return true;
-    }
-    std::optional<char32_t> unit() {
-        if (rest_.size() < 4) return std::nullopt;
-        char32_t value = 0;
-        for (char c : rest_.substr(0, 4)) {
-            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (digit < 0) return std::nullopt;
-            value = value * 16 + static_cast<char32_t>(digit);
-        }
-        rest_.remove_prefix(4);
-        return value;
-    }
-    bool string(std::string& out) {
-        if (!take("\"")) return false;
-        while (!rest_.empty() && rest_.front() != '"') {
-            char c = rest_.front();
-            rest_.remove_prefix(1);
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (rest_.empty()) return false;
-            char escape = rest_.front();
-            rest_.remove_prefix(1);
-            switch (escape) {
-                case '"':
-                    out += '"';
-                    break;
-                case '\\':
-                    out += '\\';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'u': {
-                    // record_args escapes control characters and unpaired surrogates only.
-                    auto value = unit();
-                    if (!value) return false;
-                    append_utf8(out, *value >= 0xD800 && *value <= 0xDFFF ? U'\uFFFD' : *value);
-                    break;
-                }
-                default:
-                    return false;
-            }
-        }
-        return take("\"");
-    }
-
-    std::string_view rest_;
-};
-
-std::optional<Record> parse_record(std::string_view text) { return RecordReader(text).read(); }
 
 std::vector<std::string> utf8_all(const std::vector<std::wstring>& texts) {
     std::vector<std::string> out;
@@ -240,11 +139,11 @@ TEST(RunTool, ChildGetsTheQuotedCommandLineAndAnEmptyStandardInput) {
         std::optional<ToolRun> run = run_tool_within(30s, program, arguments, window);
         ASSERT_TRUE(run) << "run_tool did not return";
         EXPECT_TRUE(run->started);
-        std::optional<Record> record = parse_record(run->output);
+        std::optional<test::StandInRun> record = parse_record(run->output);
         ASSERT_TRUE(record) << run->output;
         EXPECT_EQ(record->raw, utf8_from_wide(raw));
         EXPECT_EQ(record->args, utf8_all(arguments));
-        EXPECT_EQ(record->stdin_hex, "") << "the child's standard input is empty";
+        EXPECT_EQ(record->stdin_bytes, "") << "the child's standard input is empty";
     }
 }
 
@@ -260,7 +159,7 @@ TEST(RunTool, ReadsLargeOutputOnBothStreamsWithoutHanging) {
     EXPECT_TRUE(run->started);
     ASSERT_GT(run->output.size(), kBytes);
     EXPECT_EQ(run->output.find_first_not_of('x'), kBytes) << "all of the filler, nothing else";
-    std::optional<Record> record = parse_record(std::string_view(run->output).substr(kBytes));
+    std::optional<test::StandInRun> record = parse_record(std::string_view(run->output).substr(kBytes));
     ASSERT_TRUE(record) << run->output.substr(kBytes);
     EXPECT_EQ(record->args, std::vector<std::string>{"big"});
 }

@@ -13,8 +13,14 @@
 namespace tessarine {
 namespace fs = std::filesystem;
 
+fs::path desktop_shortcut() { return get_user_home_dir() / L"Desktop" / L"Tessarine.lnk"; }
+
+fs::path start_menu_programs(const std::wstring& appdata) {
+    return fs::path(appdata) / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs";
+}
+
 fs::path start_menu_folder(const std::wstring& appdata) {
-    return fs::path(appdata) / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" / L"Tessarine";
+    return start_menu_programs(appdata) / L"Tessarine";
 }
 
 void run_shell_integration(const ShellIntegration& request) {
@@ -23,7 +29,7 @@ void run_shell_integration(const ShellIntegration& request) {
         .installed_program = path_text(request.installed_program),
         .icon_file = path_text(request.icon_file),
         .install_dir = path_text(request.install_dir),
-        .desktop_shortcut = path_text(get_user_home_dir() / L"Desktop" / L"Tessarine.lnk"),
+        .desktop_shortcut = path_text(desktop_shortcut()),
         .start_menu_shortcut = path_text(menu / L"Tessarine.lnk"),
         .uninstall_shortcut = path_text(menu / L"Uninstall Tessarine.lnk"),
         .desktop = request.desktop,

@@ -3,6 +3,7 @@
 #include "host/process.h"
 #include "host/system.h"
 #include "setup/board_scan.h"
+#include "setup/shell_integration.h"
 #include "storage/locations.h"
 #include "storage/path_text.h"
 #include "storage/remove_tree.h"
@@ -62,12 +63,12 @@ void perform_clean_uninstall_cleanup(bool wipe) {
     if (auto localappdata = host::environment_variable(L"LOCALAPPDATA")) {
         remove_tree_if_exists(fs::path(*localappdata) / L"Tessarine");
     }
-    delete_file_if_exists(get_user_home_dir() / L"Desktop" / L"Tessarine.lnk");
+    delete_file_if_exists(desktop_shortcut());
     if (auto appdata = host::environment_variable(L"APPDATA")) {
-        fs::path programs = fs::path(*appdata) / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs";
+        fs::path programs = start_menu_programs(*appdata);
         delete_file_if_exists(programs / L"Tessarine.lnk");
         delete_file_if_exists(programs / L"Uninstall Tessarine.lnk");
-        remove_tree_if_exists(programs / L"Tessarine");
+        remove_tree_if_exists(start_menu_folder(*appdata));
     }
     for (const wchar_t* key : {L"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarine",
                                L"HKCU\\Software\\Classes\\.tessarine",

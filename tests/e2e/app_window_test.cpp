@@ -102,17 +102,6 @@ std::optional<std::uint32_t> parent_process_id(std::uint32_t id) {
     return parent;
 }
 
-// When the file appeared, polled closely; nothing when it did not within the time.
-std::optional<Clock::time_point> wait_until_exists(const fs::path& file,
-                                                   std::chrono::milliseconds timeout) {
-    auto until = Clock::now() + timeout;
-    do {
-        if (fs::exists(file)) return Clock::now();
-        std::this_thread::sleep_for(5ms);
-    } while (Clock::now() < until);
-    return std::nullopt;
-}
-
 TEST(AppWindow, FirstRunSeedsTheProfileAndTheSessionEndsByItselfWhenNobodyConnects) {
     Sandbox sandbox("app-window-first-run");
     const fs::path temp = sandbox.root / "temp with spaces";

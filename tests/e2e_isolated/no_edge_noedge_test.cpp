@@ -51,17 +51,6 @@ private:
     bool ok_ = false;
 };
 
-// When the file appeared, polled closely; nothing when it did not within the time.
-std::optional<Clock::time_point> wait_until_exists(const fs::path& file,
-                                                   std::chrono::milliseconds timeout) {
-    auto until = Clock::now() + timeout;
-    do {
-        if (fs::exists(file)) return Clock::now();
-        std::this_thread::sleep_for(5ms);
-    } while (Clock::now() < until);
-    return std::nullopt;
-}
-
 TEST(NoEdge, NothingIsStartedAndTheSessionEndsByItself) {
     Sandbox sandbox("no-edge");
     ASSERT_FALSE(fs::exists(R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"));

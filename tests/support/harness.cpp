@@ -154,6 +154,16 @@ void Process::kill() {
     handle_ = nullptr;
 }
 
+std::optional<std::chrono::steady_clock::time_point> wait_until_exists(const fs::path& file,
+                                                                       std::chrono::milliseconds timeout) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (fs::exists(file)) return std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(5ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return std::nullopt;
+}
+
 std::optional<std::uint16_t> wait_for_port_file(const fs::path& file, std::chrono::milliseconds timeout) {
     auto until = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < until) {

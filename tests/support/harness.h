@@ -63,6 +63,10 @@ private:
     std::uint32_t id_ = 0;
 };
 
+// When the file appeared, polled closely; nothing when it did not within the time.
+std::optional<std::chrono::steady_clock::time_point> wait_until_exists(const fs::path& file,
+                                                                       std::chrono::milliseconds timeout);
+
 // Waits until the file holds a port number.
 std::optional<std::uint16_t> wait_for_port_file(const fs::path& file, std::chrono::milliseconds timeout);
 

@@ -26,6 +26,11 @@ export async function auditState(page, name) {
     assert.ok(size.scrollHeight <= size.innerHeight && size.scrollWidth <= size.innerWidth,
               `${name}: the page scrolls: ${JSON.stringify(size)}`);
 
+    await expectNoSeriousViolations(page, name);
+}
+
+// Runs axe-core on the page and fails on any serious or critical violation.
+export async function expectNoSeriousViolations(page, name) {
     if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
         await page.addScriptTag({ path: axeSource });
     }

@@ -1,6 +1,6 @@
 // What each state of a real app window is checked for: a screenshot, no scrolling in the room
 // that the window would give its page in Edge on Windows, and no serious or critical
-// accessibility violation found by axe-core (the same rules as audit.mjs, which checks pages at
+// accessibility violation found by axe-core (the same check as audit.mjs, which looks at pages at
 // the full window size).
 //
 // The window size that the session asks for is the outer size. Chromium here draws a frame of its
@@ -11,11 +11,10 @@
 // is taken at the window's real size before that.
 
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
+import { expectNoSeriousViolations } from './audit.mjs';
 import { settle } from './browser.mjs';
 
 export const EDGE_FRAME = { width: 16, height: 39 };
-const axeSource = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 async function sizes(page) {
     return page.evaluate(() => ({
@@ -52,20 +51,7 @@ export async function auditWindow(page, file, name) {
         await session.detach();
     }
 
-    if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
-        await page.addScriptTag({ path: axeSource });
-    }
-    const violations = await page.evaluate(async () => {
-        const result = await window.axe.run(document, { resultTypes: ['violations'] });
-        return result.violations
-            .filter((v) => v.impact === 'serious' || v.impact === 'critical')
-            .map((v) => ({
-                id: v.id,
-                impact: v.impact,
-                nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`),
-            }));
-    });
-    assert.deepEqual(violations, [], `${name}: accessibility violations:\n${JSON.stringify(violations, null, 2)}`);
+    await expectNoSeriousViolations(page, name);
     return {
         width: Math.max(0, here.scrollWidth - here.innerWidth),
         height: Math.max(0, here.scrollHeight - here.innerHeight),
