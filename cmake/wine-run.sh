@@ -14,30 +14,11 @@ export WINEPREFIX="$build_dir/wine/$name"
 export WINEDEBUG=-all
 export WINEARCH=win64
 
-# Runs a command in a session of its own with no descriptor of ours but /dev/null: a long-lived
-# process (Xvfb, a wineserver and the services it starts) must not hold a pipe that ctest, ninja or
-# a caller's $(...) waits on.
-isolated() {
-    (
-        for fd in /proc/$BASHPID/fd/*; do
-            fd=${fd##*/}
-            [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-"
-        done
-        exec setsid "$@" </dev/null >/dev/null 2>&1
-    )
-}
+. "$(dirname "$0")/daemons.sh"
 
 # Windows need a display: start a private Xvfb when there is none.
 if [ -z "${DISPLAY:-}" ]; then
-    display=$(( 100 + $(printf '%s' "$build_dir" | cksum | cut -d' ' -f1) % 400 ))
-    (
-        flock 9
-        if [ ! -e "/tmp/.X11-unix/X$display" ]; then
-            isolated Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp &
-            for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-        fi
-    ) 9>"/tmp/tessarine-xvfb-$display.lock"
-    export DISPLAY=":$display"
+    ensure_xvfb $(( 100 + $(printf '%s' "$build_dir" | cksum | cut -d' ' -f1) % 400 ))
 fi
 
 mkdir -p "$build_dir/wine"
@@ -83,7 +64,7 @@ if ! server_running; then
     (
         flock 9
         if ! server_running; then
-            isolated wineserver -p5 &
+            detached wineserver -p5
             for _ in $(seq 100); do server_running && break; sleep 0.02; done
             # The services and the desktop process that the first program of a server starts
             # would inherit its output too; start them here, detached.

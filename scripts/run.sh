@@ -13,12 +13,8 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows
 
 if [ -z "${DISPLAY:-}" ]; then
-    display=:77
-    if [ ! -e /tmp/.X11-unix/X77 ]; then
-        setsid Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-        for _ in $(seq 100); do [ -e /tmp/.X11-unix/X77 ] && break; sleep 0.05; done
-    fi
-    export DISPLAY=$display
+    . cmake/daemons.sh
+    ensure_xvfb 77
     echo "No display: windows go to Xvfb $DISPLAY."
 fi
 
