@@ -1,9 +1,8 @@
 // Both sessions' request-to-reply path without a socket: serve_loop accepts the input's
 // connections from a fake listener, reads each request from its bytes and hands it to a handler
-// that dispatches by the session's route table, as the sessions do, and writes stand-in replies.
-// The handler also runs the pure work behind the routes on what arrived; nothing here touches
-// the disk or starts a program, so the scan, the folder dialog, the install and the cleanup
-// are left out.
+// that dispatches by the sessions' own route dispatch, with stand-ins for the scan, the folder
+// dialog, the install and the cleanup, so nothing here touches the disk or starts a program.
+// The handler also runs the pure work behind the routes on what arrived.
 //
 // Input layout: a control byte, then the connections' bytes separated by "\n~~~\n". In the
 // control byte, bit 0 picks the uninstall session (else setup), bit 1 turns the idle rule on,
@@ -230,73 +229,35 @@ InstallRequest check_install_request(std::string_view body) {
     return request;
 }
 
-void handle_setup(const ParsedRequest& request, Responder& out, Clock::duration since_start,
-                  StopFlag& stop) {
-    switch (route_setup_request(request.method, request.target)) {
-        case SetupRoute::page:
-            out.write(html_reply(kPageStandIn));
-            return;
-        case SetupRoute::icon:
-            write_image_reply(out, kImageStandIn);
-            return;
-        case SetupRoute::scan:
-            out.write(json_reply("{\"count\":0}"));
-            return;
-        case SetupRoute::pick_folder: {
-            // The body stands in for what the folder dialog wrote.
-            std::string body = pick_folder_reply_body(request.body);
-            FUZZ_CHECK(extract_json_str_field(body, "path") ==
-                       json_read_back(trim_white_space(request.body)));
-            out.write(json_reply(body));
-            return;
-        }
-        case SetupRoute::install:
-            out.write(json_reply(install_success_body(check_install_request(request.body).launch)));
-            return;
-        case SetupRoute::heartbeat:
-            out.write(kFixedJsonReply);
-            return;
-        case SetupRoute::close:
-            out.write(kFixedCloseReply);
-            if (setup_close_stops(request.target, since_start)) stop.exchange(true);
-            return;
-        case SetupRoute::not_found:
-            out.write(kFixed404Reply);
-            return;
-    }
-}
+// The work behind the setup routes, with stand-ins for what reads or changes the machine: the
+// request's body stands for what the folder dialog wrote, and an install succeeds at once.
+struct SetupStandIn final : SetupWork {
+    const ParsedRequest& request;
+    Clock::duration age;
+    SetupStandIn(const ParsedRequest& request, Clock::duration age) : request(request), age(age) {}
 
-void handle_uninstall(const ParsedRequest& request, Responder& out, StopFlag& stop) {
-    switch (route_uninstall_request(request.method, request.target)) {
-        case UninstallRoute::page:
-            out.write(html_reply(kPageStandIn));
-            return;
-        case UninstallRoute::icon:
-            write_image_reply(out, kImageStandIn);
-            return;
-        case UninstallRoute::heartbeat:
-            out.write(kFixedJsonReply);
-            return;
-        case UninstallRoute::close:
-            out.write(kFixedCloseReply);
-            stop.exchange(true);
-            return;
-        case UninstallRoute::run: {
-            bool wipe = run_request_wipes(request.body);
-            FUZZ_CHECK(wipe == (request.body.find("\"wipeDocs\":true") != std::string::npos));
-            out.write(json_reply(uninstall_reply_body(wipe)));
-            return;
-        }
-        case UninstallRoute::not_found:
-            out.write(kFixed404Reply);
-            return;
+    std::string page() override { return std::string(kPageStandIn); }
+    std::span<const char> image() override { return kImageStandIn; }
+    std::string scan(std::string_view) override { return "{\"count\":0}"; }
+    std::string pick_folder() override { return request.body; }
+    std::string install(std::string_view body) override {
+        return json_reply(install_success_body(check_install_request(body).launch));
     }
-}
+    Clock::duration session_age() override { return age; }
+};
+
+struct UninstallStandIn final : UninstallWork {
+    std::string page() override { return std::string(kPageStandIn); }
+    std::span<const char> image() override { return kImageStandIn; }
+    void uninstall(bool) override {}
+};
 
 // The pure work of both sessions on whatever arrived, whichever route it takes.
 void check_route_work(const ParsedRequest& request) {
     check_route_tables(request.method, request.target);
     check_close_rule(request.target);
+    FUZZ_CHECK(extract_json_str_field(pick_folder_reply_body(request.body), "path") ==
+               json_read_back(trim_white_space(request.body)));
     InstallRequest install = check_install_request(request.body);
     std::string_view setup_page = kSetupTemplate;
     check_page(setup_page, render_setup_page(setup_page, install.install_dir, install.boards_dir),
@@ -381,9 +342,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Recorder recorder(out, record);
         bool stopped_before = stop.load();
         if (control.uninstall) {
-            handle_uninstall(request, recorder, stop);
+            UninstallStandIn work;
+            dispatch_uninstall_request(request, recorder, work, stop);
         } else {
-            handle_setup(request, recorder, clock.now - start, stop);
+            SetupStandIn work(request, clock.now - start);
+            dispatch_setup_request(request, recorder, work, stop);
         }
         record.stopped_here = !stopped_before && stop.load();
     });

@@ -1,5 +1,6 @@
 #include "setup/routes.h"
 
+#include "setup/folder_picker.h"
 #include "storage/text.h"
 
 namespace tessarine {
@@ -25,6 +26,37 @@ std::string render_setup_page(std::string_view page, std::string_view install_di
     std::string text = replace_all(page, "__VERSION__", kVersion);
     text = replace_all(text, "__INSTALL_DIR__", html_escape_attr(install_dir_text));
     return replace_all(text, "__BOARDS_DIR__", html_escape_attr(boards_dir_text));
+}
+
+void dispatch_setup_request(const ParsedRequest& request, Responder& out, SetupWork& work,
+                            StopFlag& stop) {
+    switch (route_setup_request(request.method, request.target)) {
+        case SetupRoute::page:
+            out.write(html_reply(work.page()));
+            return;
+        case SetupRoute::icon:
+            write_image_reply(out, work.image());
+            return;
+        case SetupRoute::scan:
+            out.write(json_reply(work.scan(request.body)));
+            return;
+        case SetupRoute::pick_folder:
+            out.write(json_reply(pick_folder_reply_body(work.pick_folder())));
+            return;
+        case SetupRoute::install:
+            out.write(work.install(request.body));
+            return;
+        case SetupRoute::heartbeat:
+            out.write(kFixedJsonReply);
+            return;
+        case SetupRoute::close:
+            out.write(kFixedCloseReply);
+            if (setup_close_stops(request.target, work.session_age())) stop.exchange(true);
+            return;
+        case SetupRoute::not_found:
+            out.write(kFixed404Reply);
+            return;
+    }
 }
 
 }  // namespace tessarine

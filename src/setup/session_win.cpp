@@ -17,48 +17,25 @@
 namespace tessarine {
 namespace {
 
-struct SetupSession {
+struct SetupSession final : SetupWork {
     std::string boards_dir_text;
     std::string install_dir_text;
-    InstallContext install;
+    InstallContext install_context;
     Clock::time_point start;
     StopFlag stop{false};
-};
 
-void handle(SetupSession& session, const ParsedRequest& request, Responder& out) {
-    switch (route_setup_request(request.method, request.target)) {
-        case SetupRoute::page:
-            out.write(html_reply(render_setup_page(assets::setup_page(), session.install_dir_text,
-                                                   session.boards_dir_text)));
-            return;
-        case SetupRoute::icon:
-            write_image_reply(out, assets::product_image());
-            return;
-        case SetupRoute::scan:
-            out.write(json_reply(scan_reply_body(request.body)));
-            return;
-        case SetupRoute::pick_folder:
-            out.write(json_reply(pick_folder_reply_body(pick_folder())));
-            return;
-        case SetupRoute::install:
-            out.write(run_install(parse_install_request(request.body, session.install_dir_text,
-                                                        session.boards_dir_text),
-                                  session.install));
-            return;
-        case SetupRoute::heartbeat:
-            out.write(kFixedJsonReply);
-            return;
-        case SetupRoute::close:
-            out.write(kFixedCloseReply);
-            if (setup_close_stops(request.target, Clock::now() - session.start)) {
-                session.stop.exchange(true);
-            }
-            return;
-        case SetupRoute::not_found:
-            out.write(kFixed404Reply);
-            return;
+    std::string page() override {
+        return render_setup_page(assets::setup_page(), install_dir_text, boards_dir_text);
     }
-}
+    std::span<const char> image() override { return assets::product_image(); }
+    std::string scan(std::string_view body) override { return scan_reply_body(body); }
+    std::string pick_folder() override { return tessarine::pick_folder(); }
+    std::string install(std::string_view body) override {
+        return run_install(parse_install_request(body, install_dir_text, boards_dir_text),
+                           install_context);
+    }
+    Clock::duration session_age() override { return Clock::now() - start; }
+};
 
 }  // namespace
 
@@ -71,7 +48,7 @@ void run_native_install_cli() {
     std::optional<std::wstring> localappdata = host::environment_variable(L"LOCALAPPDATA");
     std::optional<std::wstring> appdata = host::environment_variable(L"APPDATA");
     if (!program || !localappdata || !appdata) return;
-    session.install = {*program, *appdata};
+    session.install_context = {*program, *appdata};
     session.install_dir_text =
         path_text(std::filesystem::path(*localappdata) / L"Programs" / L"Tessarine");
     session.boards_dir_text = path_text(boards);
@@ -91,7 +68,9 @@ void run_native_install_cli() {
     session.start = Clock::now();
     ServeOptions options{.idle_rule = !port_file, .start = session.start};
     serve_loop(*listener, session.stop, options,
-               [&](const ParsedRequest& request, Responder& out) { handle(session, request, out); });
+               [&](const ParsedRequest& request, Responder& out) {
+                   dispatch_setup_request(request, out, session, session.stop);
+               });
 }
 
 }  // namespace tessarine

@@ -27,4 +27,32 @@ std::string uninstall_reply_body(bool wipe) {
     return std::string("{\"ok\":true,\"wipeDocs\":") + (wipe ? "true" : "false") + "}";
 }
 
+void dispatch_uninstall_request(const ParsedRequest& request, Responder& out, UninstallWork& work,
+                                StopFlag& stop) {
+    switch (route_uninstall_request(request.method, request.target)) {
+        case UninstallRoute::page:
+            out.write(html_reply(work.page()));
+            return;
+        case UninstallRoute::icon:
+            write_image_reply(out, work.image());
+            return;
+        case UninstallRoute::heartbeat:
+            out.write(kFixedJsonReply);
+            return;
+        case UninstallRoute::close:
+            out.write(kFixedCloseReply);
+            stop.exchange(true);
+            return;
+        case UninstallRoute::run: {
+            bool wipe = run_request_wipes(request.body);
+            work.uninstall(wipe);
+            out.write(json_reply(uninstall_reply_body(wipe)));
+            return;
+        }
+        case UninstallRoute::not_found:
+            out.write(kFixed404Reply);
+            return;
+    }
+}
+
 }  // namespace tessarine

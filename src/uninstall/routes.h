@@ -1,8 +1,13 @@
 // The uninstall API's route table.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "server/http.h"
+#include "server/reply.h"
+#include "server/serve_loop.h"
 
 namespace tessarine {
 
@@ -18,5 +23,18 @@ bool run_request_wipes(std::string_view body);
 
 // {"ok":true,"wipeDocs":true|false}
 std::string uninstall_reply_body(bool wipe);
+
+// What stands behind the uninstall routes: the page, the product image and the uninstall itself.
+class UninstallWork {
+public:
+    virtual ~UninstallWork() = default;
+    virtual std::string page() = 0;  // the filled uninstall page
+    virtual std::span<const char> image() = 0;
+    virtual void uninstall(bool wipe) = 0;
+};
+
+// Answers one request by the route table; a close sets stop at once, with no grace.
+void dispatch_uninstall_request(const ParsedRequest& request, Responder& out, UninstallWork& work,
+                                StopFlag& stop);
 
 }  // namespace tessarine

@@ -15,12 +15,6 @@
 namespace tessarine {
 namespace {
 
-struct UninstallSession {
-    std::string boards_dir_text;
-    StopFlag stop{false};
-    bool uninstall_done = false;
-};
-
 // Force-stops every other running Tessarine.exe, so that none holds a file the cleanup removes.
 void kill_other_instances() {
     std::string command =
@@ -31,34 +25,21 @@ void kill_other_instances() {
     host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden);
 }
 
-void handle(UninstallSession& session, const ParsedRequest& request, Responder& out) {
-    switch (route_uninstall_request(request.method, request.target)) {
-        case UninstallRoute::page:
-            out.write(html_reply(render_uninstall_page(assets::uninstall_page(), session.boards_dir_text)));
-            return;
-        case UninstallRoute::icon:
-            write_image_reply(out, assets::product_image());
-            return;
-        case UninstallRoute::heartbeat:
-            out.write(kFixedJsonReply);
-            return;
-        case UninstallRoute::close:
-            out.write(kFixedCloseReply);
-            session.stop.exchange(true);
-            return;
-        case UninstallRoute::run: {
-            bool wipe = run_request_wipes(request.body);
-            kill_other_instances();
-            perform_clean_uninstall_cleanup(wipe);
-            out.write(json_reply(uninstall_reply_body(wipe)));
-            session.uninstall_done = true;
-            return;
-        }
-        case UninstallRoute::not_found:
-            out.write(kFixed404Reply);
-            return;
+struct UninstallSession final : UninstallWork {
+    std::string boards_dir_text;
+    StopFlag stop{false};
+    bool uninstall_done = false;
+
+    std::string page() override {
+        return render_uninstall_page(assets::uninstall_page(), boards_dir_text);
     }
-}
+    std::span<const char> image() override { return assets::product_image(); }
+    void uninstall(bool wipe) override {
+        kill_other_instances();
+        perform_clean_uninstall_cleanup(wipe);
+        uninstall_done = true;
+    }
+};
 
 }  // namespace
 
@@ -73,7 +54,9 @@ void run_native_uninstall_cli() {
     host::show_in_app_window(address, "--window-size=540,520");
     ServeOptions options{.idle_rule = true, .start = Clock::now()};
     serve_loop(*listener, session.stop, options,
-               [&](const ParsedRequest& request, Responder& out) { handle(session, request, out); });
+               [&](const ParsedRequest& request, Responder& out) {
+                   dispatch_uninstall_request(request, out, session, session.stop);
+               });
     if (session.uninstall_done) schedule_binary_self_removal_and_exit();
 }
 
