@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/windows.h"
+#include "measure.h"
 #include "setup/board_scan.h"
 #include "support/harness.h"
 #include "support/stand_in_log.h"
@@ -28,7 +29,9 @@
 namespace tessarine::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::milliseconds;
+using bench::median;
 
 constexpr int kTopBoards = 2000;
 constexpr int kTopOthers = 1000;
@@ -39,16 +42,6 @@ constexpr int kEntries =
     kTopBoards + kTopOthers + kFolders * (1 + kBoardsPerFolder + kOthersPerFolder);
 static_assert(kEntries == 10000);
 constexpr std::uint64_t kBoards = kTopBoards + kFolders * kBoardsPerFolder;
-
-double milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double time_once(const std::function<void()>& work) {
     auto start = Clock::now();

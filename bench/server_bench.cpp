@@ -29,29 +29,21 @@
 
 #include "baseline_server.h"
 #include "host/windows.h"
+#include "measure.h"
 #include "support/harness.h"
 
 namespace tessarine::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::milliseconds;
+using bench::percentile;
 
 constexpr int kRoundTrips = 2000;
 constexpr int kBlock = 100;
 constexpr int kWarmUp = 100;
 constexpr int kStarts = 15;
 constexpr double kGoal = 1.5;
-
-double milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The value below which `share` of the values lie (nearest rank).
-double percentile(std::vector<double> values, double share) {
-    std::sort(values.begin(), values.end());
-    auto rank = static_cast<std::size_t>(std::ceil(share * values.size()));
-    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
-}
 
 bool fail(const std::string& why) {
     std::fprintf(stderr, "server_bench: %s\n", why.c_str());
@@ -62,20 +54,7 @@ bool fail(const std::string& why) {
 // Gives nothing when the reply was not the fixed JSON reply.
 std::optional<double> round_trip(std::uint16_t port, const std::string& request_bytes) {
     auto start = Clock::now();
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) return std::nullopt;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string reply;
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        send(s, request_bytes.data(), static_cast<int>(request_bytes.size()), 0) ==
-            static_cast<int>(request_bytes.size())) {
-        char buffer[512];
-        for (int n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, n);
-    }
-    closesocket(s);
+    std::optional<std::string> reply = talk(port, request_bytes);
     double elapsed = milliseconds(Clock::now() - start);
     if (reply != bench::kBaselineReply) return std::nullopt;
     return elapsed;

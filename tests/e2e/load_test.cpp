@@ -135,23 +135,7 @@ sockaddr_in loopback(std::uint16_t port) {
 
 // One heartbeat over a fresh connection: the whole reply, or what arrived before a failure.
 std::string heartbeat(std::uint16_t port, const std::string& request_bytes) {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) return "<no socket>";
-    sockaddr_in address = loopback(port);
-    DWORD timeout = 10'000;
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-    std::string reply;
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        reply = "<no connection>";
-    } else if (send(s, request_bytes.data(), static_cast<int>(request_bytes.size()), 0) !=
-               static_cast<int>(request_bytes.size())) {
-        reply = "<send failed>";
-    } else {
-        char buffer[512];
-        for (int n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, n);
-    }
-    closesocket(s);
-    return reply;
+    return talk(port, {request_bytes}, 0ms, 10s).value_or("<no connection>");
 }
 
 // Opens `count` connections without waiting for any, then sends the request on each as soon as

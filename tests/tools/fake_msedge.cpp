@@ -33,11 +33,7 @@
 // Build: x86_64-w64-mingw32-g++-posix -std=c++23 -municode -mwindows -static -O2
 //        fake_msedge.cpp -o fake_msedge.exe   (shell32 and user32 are linked by default)
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-// shellapi.h needs the types of windows.h.
-#include <shellapi.h>
+#include "tool_support.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,110 +43,7 @@
 
 namespace {
 
-std::optional<std::wstring> env_var(const wchar_t* name) {
-    std::wstring value(256, L'\0');
-    for (;;) {
-        SetLastError(ERROR_SUCCESS);
-        DWORD n = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-        if (n == 0) {
-            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-            return std::wstring();
-        }
-        if (n < value.size()) {
-            value.resize(n);
-            return value;
-        }
-        value.resize(n);
-    }
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Writes UTF-16 text as a JSON string literal. Paired surrogates become one UTF-8 sequence; an
-// unpaired one is written as a \uXXXX escape, so a test can see exactly which code units arrived.
-void append_json_string(std::string& out, std::wstring_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    auto escape_unit = [&](uint32_t unit) {
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
-    };
-    out += '"';
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c == '"') {
-            out += "\\\"";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            escape_unit(c);
-        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                   text[i + 1] <= 0xDFFF) {
-            append_utf8(out, 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            escape_unit(c);
-        } else {
-            append_utf8(out, c);
-        }
-    }
-    out += '"';
-}
-
-std::vector<std::wstring> command_line_args() {
-    std::vector<std::wstring> args;
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (argv == nullptr) return args;
-    for (int i = 1; i < count; ++i) args.emplace_back(argv[i]);
-    LocalFree(argv);
-    return args;
-}
-
-// Appends the bytes in one write at the end of the file. Wine does not make FILE_APPEND_DATA
-// writes atomic (two processes can both write at the old end), so writers take an exclusive lock
-// on the whole file first and append while holding it; a writer that finds the file opened
-// without sharing retries for a while.
-void append_to_file(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
-        Sleep(10);
-    }
-    if (file == INVALID_HANDLE_VALUE) return;
-    OVERLAPPED whole{};
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-        LARGE_INTEGER end{};
-        SetFilePointerEx(file, end, nullptr, FILE_END);
-        DWORD written = 0;
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
-    }
-    CloseHandle(file);
-}
+using namespace tools;
 
 // The value of the first argument that starts with prefix, without the prefix.
 std::optional<std::wstring> arg_value(const std::vector<std::wstring>& args,
@@ -176,28 +69,6 @@ WindowSize window_size(const std::vector<std::wstring>& args) {
     int h = _wtoi(value->substr(comma + 1).c_str());
     if (w > 0 && h > 0) size = {w, h};
     return size;
-}
-
-// The standard quoting that CommandLineToArgvW undoes.
-void append_quoted(std::wstring& line, std::wstring_view arg) {
-    if (!line.empty()) line += L' ';
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
-        line += arg;
-        return;
-    }
-    line += L'"';
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
 }
 
 // The DOS name Wine gives a Unix path. Wine's kernel32 exports the conversion; outside Wine (or

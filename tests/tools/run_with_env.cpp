@@ -21,17 +21,15 @@
 // Build: x86_64-w64-mingw32-g++-posix -std=c++23 -municode -static -O2
 //        run_with_env.cpp -o run_with_env.exe   (shell32 is linked by default)
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-// shellapi.h needs the types of windows.h.
-#include <shellapi.h>
+#include "tool_support.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
+
+using namespace tools;
 
 constexpr int kUsageError = 125;
 constexpr int kStartError = 127;
@@ -54,30 +52,6 @@ int usage(std::wstring_view problem) {
                                      L"[--unset NAME]... [--cwd DIR] [--no-wait] -- PROGRAM "
                                      L"[ARGS...]\n");
     return kUsageError;
-}
-
-// The standard quoting: an argument without space, tab, newline, vertical tab or double quote goes
-// as it is; otherwise it is quoted, backslashes before a quote or the closing quote are doubled
-// and an inner quote gets a backslash. An empty argument becomes "".
-void append_quoted(std::wstring& line, std::wstring_view arg) {
-    if (!line.empty()) line += L' ';
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
-        line += arg;
-        return;
-    }
-    line += L'"';
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
 }
 
 // Standard handles are inherited only when they are marked inheritable; a console handle may
