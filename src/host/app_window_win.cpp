@@ -35,14 +35,17 @@ struct WindowSearch {
     bool found = false;
 };
 
-// A function of a system DLL, loaded from the system folder when it is first needed. dwmapi.dll is
-// not one of Windows' known DLLs, so an import would be looked for beside the program first; and
+// System DLLs are loaded from the system folder when they are first needed. dwmapi.dll is not one
+// of Windows' known DLLs, so an import would be looked for beside the program first; and
 // user32.dll is loaded only by the sessions that show a window, which keeps it off every start.
+HMODULE system_dll(const wchar_t* name) {
+    return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 template <typename Function>
-Function system_function(const wchar_t* dll, const char* name) {
-    HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (module == nullptr) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+Function function_of(HMODULE dll, const char* name) {
+    if (dll == nullptr) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }
 
 struct User32 {
@@ -53,13 +56,16 @@ struct User32 {
 };
 
 const User32& user32() {
-    static const User32 functions{
-        system_function<decltype(User32::allow_set_foreground_window)>(L"user32.dll",
+    static const User32 functions = [] {
+        HMODULE dll = system_dll(L"user32.dll");
+        return User32{
+            function_of<decltype(User32::allow_set_foreground_window)>(dll,
                                                                        "AllowSetForegroundWindow"),
-        system_function<decltype(User32::enum_windows)>(L"user32.dll", "EnumWindows"),
-        system_function<decltype(User32::is_window_visible)>(L"user32.dll", "IsWindowVisible"),
-        system_function<decltype(User32::get_window_text)>(L"user32.dll", "GetWindowTextW"),
-    };
+            function_of<decltype(User32::enum_windows)>(dll, "EnumWindows"),
+            function_of<decltype(User32::is_window_visible)>(dll, "IsWindowVisible"),
+            function_of<decltype(User32::get_window_text)>(dll, "GetWindowTextW"),
+        };
+    }();
     return functions;
 }
 
@@ -67,7 +73,7 @@ using DwmSetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 
 void apply_caption_theme(HWND window) {
     static const DwmSetWindowAttributeFn set =
-        system_function<DwmSetWindowAttributeFn>(L"dwmapi.dll", "DwmSetWindowAttribute");
+        function_of<DwmSetWindowAttributeFn>(system_dll(L"dwmapi.dll"), "DwmSetWindowAttribute");
     if (set == nullptr) return;
     struct Attribute {
         DWORD number;

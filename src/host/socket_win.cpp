@@ -49,11 +49,11 @@ public:
     void drain_unread() override {
         shutdown(socket_, SD_SEND);
         char scratch[4096];
+        DWORD timeout = 100;
+        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                   sizeof timeout);
         auto until = Clock::now() + std::chrono::milliseconds(500);
         for (std::size_t total = 0; total < (std::size_t{4} << 20) && Clock::now() < until;) {
-            DWORD timeout = 100;
-            setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-                       sizeof timeout);
             int n = recv(socket_, scratch, sizeof scratch, 0);
             if (n <= 0) return;
             total += static_cast<std::size_t>(n);

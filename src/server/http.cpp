@@ -12,6 +12,8 @@ namespace tessarine {
 namespace {
 
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+// How many bytes of a blank line a buffer without one may end in.
+constexpr std::size_t kHeaderEndOverlap = kHeaderEnd.size() - 1;
 
 // The byte length of the UTF-8 sequence that `lead` starts; the text is valid UTF-8 here.
 std::size_t utf8_sequence_length(char lead) {
@@ -131,14 +133,15 @@ ReadResult read_request(ByteSource& source) {
             if (complete()) break;
             continue;
         }
-        // Earlier reads held no blank line, so the first one can only begin in the last three
-        // bytes they left, or later: a trickling client costs no rescans.
+        // Earlier reads held no blank line, so the first one can only begin in the last bytes they
+        // left, or later: a trickling client costs no rescans.
         std::string_view held(buffer.data(), buffer.size());
-        std::size_t p = held.find(kHeaderEnd, searched < 3 ? 0 : searched - 3);
+        std::size_t from = searched < kHeaderEndOverlap ? 0 : searched - kHeaderEndOverlap;
+        std::size_t p = held.find(kHeaderEnd, from);
         if (p == std::string_view::npos) {
-            // The last three bytes held may begin the blank line, so only a buffer longer than
-            // the bound by more than that is sure to hold a head over the bound.
-            if (held.size() > kMaxHeadBytes + (kHeaderEnd.size() - 1)) {
+            // The last bytes held may begin the blank line, so only a buffer longer than the
+            // bound by more than that is sure to hold a head over the bound.
+            if (held.size() > kMaxHeadBytes + kHeaderEndOverlap) {
                 return {ReadStatus::too_large, {}};
             }
             continue;
