@@ -12,11 +12,9 @@ cmake --preset host >/dev/null
 cmake --build --preset host
 ctest --preset host
 
-if [ -f fuzz/CMakeLists.txt ] || [ -f cmake/fuzz.cmake ]; then
-    cmake --preset fuzz >/dev/null
-    cmake --build --preset fuzz
-    scripts/fuzz.sh "${TESSARINE_FUZZ_SECONDS:-30}"
-fi
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+scripts/fuzz.sh "${TESSARINE_FUZZ_SECONDS:-30}"
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows

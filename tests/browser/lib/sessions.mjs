@@ -16,7 +16,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, '../../..');
-export const buildDir = path.resolve(process.env.TESSARINE_BUILD_DIR || '/work/main/build/windows');
+export const buildDir = path.resolve(process.env.TESSARINE_BUILD_DIR || path.join(repoRoot, 'build', 'windows'));
 const wineRun = path.join(repoRoot, 'cmake', 'wine-run.sh');
 // The uninstall run deletes registry keys under HKCU, so these tests keep a prefix of their own.
 const prefixName = process.env.TESSARINE_WINE_PREFIX || 'browser';
