@@ -22,7 +22,7 @@
 
 #include "host/windows.h"
 #include "measure.h"
-#include "setup/board_scan.h"
+#include "storage/board_scan.h"
 #include "support/harness.h"
 #include "support/stand_in_log.h"
 
@@ -30,8 +30,8 @@ namespace tessarine::test {
 namespace {
 
 using bench::Clock;
-using bench::milliseconds;
 using bench::median;
+using bench::milliseconds;
 
 constexpr int kTopBoards = 2000;
 constexpr int kTopOthers = 1000;

@@ -22,7 +22,10 @@ ensure_xvfb() {
     local n=$1 lock=/tmp/.X$1-lock socket=/tmp/.X11-unix/X$1
     (
         flock 9
-        pid=$(tr -dc 0-9 <"$lock" 2>/dev/null || true)
+        # The redirection's own error would come before 2>/dev/null took effect; a missing lock is
+        # the usual case, not a failure.
+        pid=""
+        [ -r "$lock" ] && pid=$(tr -dc 0-9 <"$lock" || true)
         if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null || [ ! -S "$socket" ]; then
             rm -f "$lock" "$socket"
             detached Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp

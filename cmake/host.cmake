@@ -13,7 +13,8 @@ endif()
 
 add_library(tessarine_portable STATIC ${portable_sources} ${posix_sources})
 target_include_directories(tessarine_portable PUBLIC "${CMAKE_SOURCE_DIR}/src")
-target_compile_definitions(tessarine_portable PUBLIC TESSARINE_WEB_ADDRESS="${TESSARINE_WEB_ADDRESS}")
+target_compile_definitions(tessarine_portable PUBLIC TESSARINE_WEB_ADDRESS="${TESSARINE_WEB_ADDRESS}"
+                                                   TESSARINE_VERSION="${TESSARINE_VERSION}")
 target_link_libraries(tessarine_portable PUBLIC tessarine_assets)
 
 if(TESSARINE_FUZZ)
@@ -24,3 +25,14 @@ else()
     target_link_libraries(unit_tests PRIVATE tessarine_portable GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(unit_tests)
 endif()
+
+# The layering of the product's folders, checked on every test run; the second test shows that the
+# check catches an upward include.
+add_test(NAME include_order
+         COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                 -P "${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake")
+add_test(NAME include_order_refuses_an_upward_include
+         COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}/tests/include_order/bad"
+                 -P "${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake")
+set_tests_properties(include_order_refuses_an_upward_include PROPERTIES
+                     PASS_REGULAR_EXPRESSION "host may not include storage")

@@ -12,12 +12,18 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 add_library(tessarine_core STATIC ${portable_sources} ${windows_sources})
 target_include_directories(tessarine_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
-target_compile_definitions(tessarine_core PUBLIC TESSARINE_WEB_ADDRESS="${TESSARINE_WEB_ADDRESS}")
+target_compile_definitions(tessarine_core PUBLIC TESSARINE_WEB_ADDRESS="${TESSARINE_WEB_ADDRESS}"
+                                                   TESSARINE_VERSION="${TESSARINE_VERSION}")
 # Only Windows' known DLLs are imported statically, and only those every course needs; user32 and
 # dwmapi are loaded from the system folder when a window is to be found.
 target_link_libraries(tessarine_core PUBLIC tessarine_assets ws2_32 kernel32)
 
-add_executable(Tessarine WIN32 src/main/main_win.cpp src/main/resources.rc)
+# The manifest carries the project version as Windows writes it, with four numbers.
+configure_file("${CMAKE_SOURCE_DIR}/src/main/app.manifest.in" "${CMAKE_BINARY_DIR}/generated/app.manifest"
+               @ONLY)
+configure_file("${CMAKE_SOURCE_DIR}/src/main/resources.rc.in" "${CMAKE_BINARY_DIR}/generated/resources.rc"
+               @ONLY)
+add_executable(Tessarine WIN32 src/main/main_win.cpp "${CMAKE_BINARY_DIR}/generated/resources.rc")
 target_link_libraries(Tessarine PRIVATE tessarine_core)
 target_link_options(Tessarine PRIVATE -municode -mwindows -s)
 set_target_properties(Tessarine PROPERTIES OUTPUT_NAME Tessarine)

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "fuzz_support.h"
-#include "storage/text.h"
 
 namespace tessarine::fuzz {
 namespace {

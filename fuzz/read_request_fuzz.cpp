@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "fuzz_support.h"
 #include "server/http.h"
 #include "server/reply.h"
-#include "storage/text.h"
 
 namespace tessarine::fuzz {
 namespace {

@@ -22,13 +22,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/product.h"
+#include "base/text.h"
 #include "fuzz_support.h"
 #include "server/reply.h"
 #include "server/serve_loop.h"
 #include "setup/folder_picker.h"
 #include "setup/install_request.h"
 #include "setup/routes.h"
-#include "storage/text.h"
 #include "uninstall/routes.h"
 
 namespace tessarine::fuzz {
@@ -202,7 +203,8 @@ void check_page(std::string_view page, std::string_view rendered,
             return;
         }
     }
-    if (count(page, "__VERSION__") > 0) FUZZ_CHECK(rendered.find(kVersion) != rendered.npos);
+    if (count(page, "__VERSION__") > 0)
+        FUZZ_CHECK(rendered.find(product::kVersion.text()) != rendered.npos);
     FUZZ_CHECK(count(rendered, "__VERSION__") == 0);
     for (const Fill& fill : fills) {
         FUZZ_CHECK(count(rendered, fill.marker) == 0);

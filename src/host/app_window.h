@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/error.h"
+
 namespace tessarine::host {
 
 inline constexpr std::string_view kEdgePreferences =
@@ -27,9 +29,9 @@ std::vector<std::wstring> edge_arguments(std::string_view url, std::string_view 
 // The first of the two fixed Edge paths that is a regular file, else the bare name "msedge.exe".
 std::filesystem::path find_edge_path();
 
-// Seeds the profile, starts Edge on `url` and grants it the foreground. Gives Edge's process id,
-// or nothing when it could not be started.
-std::optional<std::uint32_t> launch_app_window(std::string_view url, std::string_view window_size);
+// Seeds the profile, starts Edge on `url` and grants it the foreground. Gives Edge's process id.
+[[nodiscard]] Result<std::uint32_t> launch_app_window(std::string_view url,
+                                                      std::string_view window_size);
 
 // What both sessions do: launch_app_window and, when Edge started, the window watcher. When the
 // watcher thread cannot be created the process stops with "failed to spawn thread" and status 101.
@@ -37,7 +39,7 @@ void show_in_app_window(std::string_view url, std::string_view window_size);
 
 // Starts the detached thread that looks for the product's window for about three seconds and gives
 // it its caption colours. False when the thread could not be created.
-bool start_window_watcher();
+[[nodiscard]] bool start_window_watcher();
 
 // Applies the caption treatment to the first visible top-level window whose title is the
 // product's. True when a window was treated. One try of the watcher.

@@ -1,33 +1,25 @@
-#include "host/app_window.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "base/product.h"
+#include "base/text.h"
+#include "host/app_window.h"
+#include "host/file_ops.h"
 #include "host/process.h"
 #include "host/system.h"
 #include "host/window_title.h"
 #include "host/windows.h"
-#include "storage/locations.h"
-#include "storage/text.h"
 
 namespace tessarine::host {
 namespace {
 
-// A file does not exist when its metadata cannot be queried.
-bool path_exists(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::status(path, error)) && !error;
-}
-
+// Edge rewrites its Preferences after the first run, so an existing file stays as it is. A seed
+// that cannot be written only means that Edge shows its first-run pages.
 void seed_profile(const std::filesystem::path& profile) {
-    std::error_code ignored;
-    std::filesystem::create_directories(profile / L"Default", ignored);
-    // Edge rewrites its Preferences after the first run; an existing file stays as it is.
-    if (!path_exists(profile / L"First Run")) write_file_bytes(profile / L"First Run", "");
-    if (!path_exists(profile / L"Default" / L"Preferences")) {
-        write_file_bytes(profile / L"Default" / L"Preferences", kEdgePreferences);
-    }
+    (void)host::create_directories(profile / L"Default");
+    (void)write_new_file(profile / L"First Run", "");
+    (void)write_new_file(profile / L"Default" / L"Preferences", kEdgePreferences);
 }
 
 struct WindowSearch {
@@ -81,7 +73,8 @@ void apply_caption_theme(HWND window) {
     };
     // The older and the current number of the dark-mode attribute (both off), then the caption
     // colour (red 244, green 244, blue 246) and the caption text colour (17, 17, 19).
-    constexpr Attribute attributes[] = {{19, FALSE}, {20, FALSE}, {35, 0x00F6F4F4}, {36, 0x00131111}};
+    constexpr Attribute attributes[] = {
+        {19, FALSE}, {20, FALSE}, {35, 0x00F6F4F4}, {36, 0x00131111}};
     for (const Attribute& attribute : attributes) {
         set(window, attribute.number, &attribute.value, sizeof attribute.value);
     }
@@ -93,7 +86,8 @@ BOOL CALLBACK enum_windows_proc(HWND window, LPARAM context) {
     wchar_t title[kTitleBufferUnits] = {};
     int n = user32().get_window_text(window, title, static_cast<int>(kTitleBufferUnits));
     if (n <= 0) return TRUE;
-    if (!is_app_window_title(utf8_from_wide(std::wstring_view(title, static_cast<std::size_t>(n))))) {
+    if (!is_app_window_title(
+            utf8_from_wide(std::wstring_view(title, static_cast<std::size_t>(n))))) {
         return TRUE;
     }
     if (search->action == "theme") apply_caption_theme(window);
@@ -110,7 +104,9 @@ void watch_app_window() {
 
 }  // namespace
 
-std::filesystem::path app_profile_directory() { return temp_directory() / L"TessarineSetupProfile"; }
+std::filesystem::path app_profile_directory() {
+    return temp_directory() / product::kSetupEdgeProfile.wtext();
+}
 
 std::vector<std::wstring> edge_arguments(std::string_view url, std::string_view window_size,
                                          const std::filesystem::path& profile) {
@@ -133,31 +129,33 @@ std::vector<std::wstring> edge_arguments(std::string_view url, std::string_view 
 }
 
 std::filesystem::path find_edge_path() {
-    for (const wchar_t* fixed : {L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
-                                 L"C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe"}) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(fixed, error)) return fixed;
+    for (const wchar_t* fixed :
+         {L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+          L"C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe"}) {
+        if (kind_of(fixed) == Kind::file) return fixed;
     }
     return L"msedge.exe";
 }
 
-std::optional<std::uint32_t> launch_app_window(std::string_view url, std::string_view window_size) {
+Result<std::uint32_t> launch_app_window(std::string_view url, std::string_view window_size) {
     std::filesystem::path profile = app_profile_directory();
     seed_profile(profile);
     std::filesystem::path edge = find_edge_path();
     if (!edge.has_parent_path()) {
         auto found = search_program(edge.native());
-        if (!found) return std::nullopt;
+        if (!found) return std::unexpected(Error{"search_program", ERROR_FILE_NOT_FOUND});
         edge = *found;
     }
     auto allow_foreground = user32().allow_set_foreground_window;
-    if (allow_foreground != nullptr) allow_foreground(ASFW_ANY);
-    std::optional<std::uint32_t> id = start_program(edge, edge_arguments(url, window_size, profile));
-    if (id && allow_foreground != nullptr) allow_foreground(*id);
+    // Granting the foreground is a courtesy to the window; it may be refused.
+    if (allow_foreground != nullptr) (void)allow_foreground(ASFW_ANY);
+    Result<std::uint32_t> id = start_program(edge, edge_arguments(url, window_size, profile));
+    if (id && allow_foreground != nullptr) (void)allow_foreground(*id);
     return id;
 }
 
 void show_in_app_window(std::string_view url, std::string_view window_size) {
+    // Without Edge the session still serves, and ends by its idle rule.
     if (!launch_app_window(url, window_size)) return;
     if (!start_window_watcher()) {
         std::fputs("failed to spawn thread\n", stderr);

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.h"
 #include "host/app_window.h"
 #include "host/system.h"
 #include "host/windows.h"
-#include "storage/text.h"
 
 namespace tessarine::host {
 namespace {
@@ -273,7 +273,7 @@ TEST(WindowWatcherWin, TreatsTheTopmostVisibleMatchAndStopsThere) {
     const std::wstring id = std::to_wstring(GetCurrentProcessId());
     const fs::path log = temp_directory() / (L"tessarine-watcher-dwm-" + id + L".log");
     const fs::path output = temp_directory() / (L"tessarine-watcher-output-" + id + L".txt");
-    std::optional<fs::path> self = running_program_path();
+    Result<fs::path> self = running_program_path();
     ASSERT_TRUE(self);
     std::optional<std::uint32_t> status = run_child(
         *self, L"--gtest_filter=WindowWatcherWin.TreatsTheTopmostVisibleMatchAndStopsThere",

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "host/command_line.h"
-#include "storage/text.h"
 
 // clang-format off
 #include "host/windows.h"
@@ -68,8 +68,7 @@ TEST(CommandLineWin, SystemParserGivesBackEveryArgument) {
 TEST(CommandLineWin, EachArgumentAloneRoundTrips) {
     for (const std::wstring& arg : kAwkwardArguments) {
         const std::vector<std::wstring> one = {arg};
-        const std::vector<std::wstring> parsed =
-            system_split(build_command_line(L"tool", one));
+        const std::vector<std::wstring> parsed = system_split(build_command_line(L"tool", one));
         ASSERT_EQ(parsed.size(), 2u) << testing::PrintToString(arg);
         EXPECT_EQ(parsed[0], L"tool");
         EXPECT_EQ(parsed[1], arg) << testing::PrintToString(arg);

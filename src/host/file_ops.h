@@ -1,4 +1,5 @@
-// File operations whose failures reach the user with the system's own words.
+// The program's file operations, over Win32. Paths stay wide from the caller to the call; every
+// failure carries the call's name and the system's code.
 #pragma once
 
 #include <cstdint>
@@ -7,22 +8,35 @@
 #include <string>
 #include <string_view>
 
+#include "host/error.h"
+
 namespace tessarine::host {
 
-struct OsError {
-    std::uint32_t code = 0;
-    // The system's message for the code, without its line break, then " (os error N)".
-    std::string text() const;
-};
-
 // Creates the folder and every missing ancestor; an existing folder is fine.
-std::optional<OsError> create_directories(const std::filesystem::path& folder);
+[[nodiscard]] Result<> create_directories(const std::filesystem::path& folder);
 
 // Copies the file's bytes over `to`, replacing a file that is there.
-std::optional<OsError> copy_file_replacing(const std::filesystem::path& from,
+[[nodiscard]] Result<> copy_file_replacing(const std::filesystem::path& from,
                                            const std::filesystem::path& to);
 
-// The file's size in bytes, or nothing when it cannot be read.
-std::optional<std::uint64_t> file_size(const std::filesystem::path& file);
+// The file's size in bytes.
+[[nodiscard]] Result<std::uint64_t> file_size(const std::filesystem::path& file);
+
+// The whole file's bytes.
+[[nodiscard]] Result<std::string> read_file_bytes(const std::filesystem::path& path);
+
+// Creates or truncates the file and writes the bytes.
+[[nodiscard]] Result<> write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
+
+// Creates the file with the bytes only when no file of that name exists (CREATE_NEW): a file that
+// is there fails with ERROR_FILE_EXISTS and keeps its bytes.
+[[nodiscard]] Result<> write_new_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Deletes a file; a read-only one too.
+[[nodiscard]] Result<> delete_file(const std::filesystem::path& file);
+
+enum class Kind { missing, file, folder };
+// What the path names, links followed; missing also when it cannot be looked at.
+[[nodiscard]] Kind kind_of(const std::filesystem::path& path);
 
 }  // namespace tessarine::host

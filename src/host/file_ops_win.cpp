@@ -1,63 +1,114 @@
 #include "host/file_ops.h"
-
+#include "host/handles.h"
 #include "host/windows.h"
-#include "storage/text.h"
 
 namespace tessarine::host {
+namespace fs = std::filesystem;
 namespace {
 
-OsError last_error() { return OsError{GetLastError()}; }
+bool is_folder(const fs::path& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// CreateDirectoryW, with an existing folder counted as made.
+Result<> make_folder(const fs::path& folder) {
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return {};
+    Error error = last_error("CreateDirectoryW");
+    if (error.code == ERROR_ALREADY_EXISTS && is_folder(folder)) return {};
+    return std::unexpected(error);
+}
+
+Result<> write_with(const fs::path& path, std::string_view bytes, DWORD disposition) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return std::unexpected(last_error("CreateFileW"));
+    while (!bytes.empty()) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) {
+            return std::unexpected(last_error("WriteFile"));
+        }
+        bytes.remove_prefix(written);
+    }
+    return {};
+}
 
 }  // namespace
 
-std::string OsError::text() const {
-    wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring message = n > 0 ? std::wstring(buffer, n) : std::wstring();
-    if (buffer != nullptr) LocalFree(buffer);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
-        message.pop_back();
-    }
-    return utf8_from_wide(message) + " (os error " + std::to_string(code) + ")";
+Result<> create_directories(const fs::path& folder) {
+    if (folder.empty()) return {};
+    Result<> made = make_folder(folder);
+    if (made || made.error().code != ERROR_PATH_NOT_FOUND) return made;
+    fs::path parent = folder.parent_path();
+    if (parent.empty() || parent == folder) return made;
+    if (Result<> parent_made = host::create_directories(parent); !parent_made) return parent_made;
+    return make_folder(folder);
 }
 
-std::optional<OsError> create_directories(const std::filesystem::path& folder) {
-    if (folder.empty()) return std::nullopt;
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return std::nullopt;
-    OsError error = last_error();
-    if (error.code == ERROR_ALREADY_EXISTS) {
-        DWORD attributes = GetFileAttributesW(folder.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            return std::nullopt;
-        }
-        return error;
-    }
-    if (error.code != ERROR_PATH_NOT_FOUND) return error;
-    std::filesystem::path parent = folder.parent_path();
-    if (parent.empty() || parent == folder) return error;
-    if (auto parent_error = host::create_directories(parent)) return parent_error;
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return std::nullopt;
-    error = last_error();
-    DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (error.code == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return std::nullopt;
-    }
-    return error;
+Result<> copy_file_replacing(const fs::path& from, const fs::path& to) {
+    if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return {};
+    return std::unexpected(last_error("CopyFileW"));
 }
 
-std::optional<OsError> copy_file_replacing(const std::filesystem::path& from,
-                                           const std::filesystem::path& to) {
-    if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return std::nullopt;
-    return last_error();
-}
-
-std::optional<std::uint64_t> file_size(const std::filesystem::path& file) {
+Result<std::uint64_t> file_size(const fs::path& file) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) {
+        return std::unexpected(last_error("GetFileAttributesExW"));
+    }
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+Result<std::string> read_file_bytes(const fs::path& path) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return std::unexpected(last_error("CreateFileW"));
+    std::string bytes;
+    char buffer[16384];
+    DWORD n = 0;
+    while (true) {
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) {
+            return std::unexpected(last_error("ReadFile"));
+        }
+        if (n == 0) return bytes;
+        bytes.append(buffer, n);
+    }
+}
+
+Result<> write_file_bytes(const fs::path& path, std::string_view bytes) {
+    return write_with(path, bytes, CREATE_ALWAYS);
+}
+
+Result<> write_new_file(const fs::path& path, std::string_view bytes) {
+    return write_with(path, bytes, CREATE_NEW);
+}
+
+Result<> delete_file(const fs::path& file) {
+    if (DeleteFileW(file.c_str())) return {};
+    Error error = last_error("DeleteFileW");
+    if (error.code != ERROR_ACCESS_DENIED) return std::unexpected(error);
+    // A read-only file is still ours to remove.
+    DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) {
+        return std::unexpected(error);
+    }
+    if (!SetFileAttributesW(file.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+        return std::unexpected(error);
+    }
+    if (DeleteFileW(file.c_str())) return {};
+    return std::unexpected(last_error("DeleteFileW"));
+}
+
+Kind kind_of(const fs::path& path) {
+    // CreateFileW with FILE_FLAG_BACKUP_SEMANTICS opens through links, folders included, which
+    // GetFileAttributesW would not follow.
+    FileHandle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return Kind::missing;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle.get(), &info)) return Kind::missing;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : Kind::file;
 }
 
 }  // namespace tessarine::host

@@ -8,29 +8,39 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "host/error.h"
 
 namespace tessarine::host {
 
 enum class ToolWindow { shown, hidden };  // hidden: CREATE_NO_WINDOW
 
 struct ToolRun {
-    bool started = false;
     std::string output;  // everything the tool wrote to its standard output
+    std::uint32_t exit_code = 0;
 };
 
 // Starts the tool with an empty standard input, reads its standard output and error in full and
-// waits until it exits. The exit status is not looked at.
-ToolRun run_tool(const std::filesystem::path& program, std::span<const std::wstring> arguments,
-                 ToolWindow window);
+// waits until it exits. Fails only when the tool could not be started.
+[[nodiscard]] Result<ToolRun> run_tool(const std::filesystem::path& program,
+                                       std::span<const std::wstring> arguments, ToolWindow window);
+
+// Variables set in one child's environment only, on top of this process's own.
+struct EnvironmentVariable {
+    std::wstring name;
+    std::wstring value;
+};
 
 // Starts cmd.exe with "/C" and the command text passed literally, releases its handles at once and
-// never waits for it.
-bool start_cmd_detached(std::wstring_view command_text);
+// never waits for it. `environment` is added to the child's environment only.
+[[nodiscard]] Result<> start_cmd_detached(std::wstring_view command_text,
+                                          std::span<const EnvironmentVariable> environment = {});
 
 // Starts a program as an ordinary child (inherited environment, working folder and standard
 // handles; its window shows normally) and releases its handles. Gives its process id.
-std::optional<std::uint32_t> start_program(const std::filesystem::path& program,
-                                           std::span<const std::wstring> arguments);
+[[nodiscard]] Result<std::uint32_t> start_program(const std::filesystem::path& program,
+                                                  std::span<const std::wstring> arguments);
 
 // The tools, by their full paths in the system folder.
 std::filesystem::path powershell_path();
@@ -39,6 +49,10 @@ std::filesystem::path cmd_path();
 
 // Finds a program by its bare name in the system folder, the Windows folder and then each folder
 // of PATH; never in the running program's folder nor the current one.
-std::optional<std::filesystem::path> search_program(std::wstring_view file_name);
+[[nodiscard]] std::optional<std::filesystem::path> search_program(std::wstring_view file_name);
+
+// The environment block of this process with `extra` set on top (replacing variables of the same
+// names, compared without regard to case), sorted as CreateProcessW expects.
+[[nodiscard]] std::wstring environment_block_with(std::span<const EnvironmentVariable> extra);
 
 }  // namespace tessarine::host

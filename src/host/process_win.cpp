@@ -1,51 +1,37 @@
-#include "host/process.h"
-
+#include <algorithm>
 #include <system_error>
 #include <thread>
-#include <utility>
+#include <vector>
 
 #include "host/command_line.h"
+#include "host/handles.h"
+#include "host/process.h"
 #include "host/system.h"
 #include "host/windows.h"
 
 namespace tessarine::host {
 namespace {
 
-// Closes a kernel handle; an empty or invalid one is left alone.
-class ScopedHandle {
-public:
-    ScopedHandle() = default;
-    explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
-    ~ScopedHandle() { reset(); }
-    ScopedHandle(ScopedHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    ScopedHandle& operator=(ScopedHandle&&) = delete;
-
-    HANDLE get() const { return handle_; }
-    HANDLE* out() { return &handle_; }
-    void reset() {
-        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-        handle_ = nullptr;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
-
 struct Pipe {
-    ScopedHandle read;
-    ScopedHandle write;
+    KernelHandle read;
+    KernelHandle write;
 };
 
 // A pipe whose `child_end` (read or write) may be inherited by a child and whose other end may not.
-std::optional<Pipe> make_pipe(bool child_reads) {
+Result<Pipe> make_pipe(bool child_reads) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     Pipe pipe;
-    if (!CreatePipe(pipe.read.out(), pipe.write.out(), &inheritable, 0)) return std::nullopt;
+    if (!CreatePipe(pipe.read.out(), pipe.write.out(), &inheritable, 0)) {
+        return std::unexpected(last_error("CreatePipe"));
+    }
     HANDLE parent_end = child_reads ? pipe.write.get() : pipe.read.get();
-    SetHandleInformation(parent_end, HANDLE_FLAG_INHERIT, 0);
+    if (!SetHandleInformation(parent_end, HANDLE_FLAG_INHERIT, 0)) {
+        return std::unexpected(last_error("SetHandleInformation"));
+    }
     return pipe;
 }
 
+// Reads until the writer closes its end; a failed read ends it the same way.
 std::string read_all(HANDLE handle) {
     std::string bytes;
     char buffer[4096];
@@ -55,97 +41,142 @@ std::string read_all(HANDLE handle) {
 }
 
 struct Started {
-    ScopedHandle process;
-    ScopedHandle thread;
+    KernelHandle process;
+    KernelHandle thread;
     DWORD id = 0;
 };
 
+struct ProcessOptions {
+    DWORD flags = 0;
+    // Exactly the handles the child gets; empty means the standard handles are not redirected.
+    std::span<HANDLE> inherit;
+    const STARTUPINFOW* startup = nullptr;
+    const std::wstring* environment = nullptr;  // a whole block, or the parent's own
+};
+
 // CreateProcessW with the program's full path as the application name, so no search happens.
-// `inherit` lists exactly the handles the child gets; empty means the standard handles are not
-// redirected.
-std::optional<Started> create_process(const std::filesystem::path& program, std::wstring command_line,
-                                      DWORD flags, std::span<HANDLE> inherit,
-                                      const STARTUPINFOW& base) {
+Result<Started> create_process(const std::filesystem::path& program, std::wstring command_line,
+                               const ProcessOptions& options) {
     STARTUPINFOEXW info{};
-    info.StartupInfo = base;
+    if (options.startup != nullptr) info.StartupInfo = *options.startup;
     info.StartupInfo.cb = sizeof info;
+    DWORD flags = options.flags;
     std::vector<char> attributes;
-    if (!inherit.empty()) {
+    if (!options.inherit.empty()) {
         SIZE_T size = 0;
-        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        // Asked for the size only, this call fails by design.
+        (void)InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         attributes.resize(size);
         info.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-        if (!InitializeProcThreadAttributeList(info.lpAttributeList, 1, 0, &size) ||
-            !UpdateProcThreadAttribute(info.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                       inherit.data(), inherit.size_bytes(), nullptr, nullptr)) {
-            return std::nullopt;
+        if (!InitializeProcThreadAttributeList(info.lpAttributeList, 1, 0, &size)) {
+            return std::unexpected(last_error("InitializeProcThreadAttributeList"));
+        }
+        if (!UpdateProcThreadAttribute(info.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                       options.inherit.data(), options.inherit.size_bytes(),
+                                       nullptr, nullptr)) {
+            Error error = last_error("UpdateProcThreadAttribute");
+            DeleteProcThreadAttributeList(info.lpAttributeList);
+            return std::unexpected(error);
         }
         flags |= EXTENDED_STARTUPINFO_PRESENT;
     }
+    void* environment = nullptr;
+    if (options.environment != nullptr) {
+        environment = const_cast<wchar_t*>(options.environment->c_str());
+        flags |= CREATE_UNICODE_ENVIRONMENT;
+    }
     PROCESS_INFORMATION process{};
     BOOL ok = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr,
-                             inherit.empty() ? FALSE : TRUE, flags, nullptr, nullptr,
+                             options.inherit.empty() ? FALSE : TRUE, flags, environment, nullptr,
                              &info.StartupInfo, &process);
+    Error error = last_error("CreateProcessW");
     if (info.lpAttributeList != nullptr) DeleteProcThreadAttributeList(info.lpAttributeList);
-    if (!ok) return std::nullopt;
-    return Started{ScopedHandle(process.hProcess), ScopedHandle(process.hThread), process.dwProcessId};
+    if (!ok) return std::unexpected(error);
+    return Started{KernelHandle(process.hProcess), KernelHandle(process.hThread),
+                   process.dwProcessId};
+}
+
+// The name of a "NAME=VALUE" entry. Entries for the drives' working folders ("=C:=C:\x") begin
+// with their equals sign, which is part of the name.
+std::wstring_view entry_name(std::wstring_view entry) {
+    std::size_t equals = entry.find(L'=', 1);
+    return entry.substr(0, equals == std::wstring_view::npos ? entry.size() : equals);
+}
+
+bool names_equal(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool name_before(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
 }
 
 }  // namespace
 
-ToolRun run_tool(const std::filesystem::path& program, std::span<const std::wstring> arguments,
-                 ToolWindow window) {
-    auto input = make_pipe(true);
-    auto output = make_pipe(false);
-    auto errors = make_pipe(false);
-    if (!input || !output || !errors) return {};
+Result<ToolRun> run_tool(const std::filesystem::path& program,
+                         std::span<const std::wstring> arguments, ToolWindow window) {
+    Result<Pipe> input = make_pipe(true);
+    if (!input) return std::unexpected(input.error());
+    Result<Pipe> output = make_pipe(false);
+    if (!output) return std::unexpected(output.error());
+    Result<Pipe> errors = make_pipe(false);
+    if (!errors) return std::unexpected(errors.error());
 
-    STARTUPINFOW base{};
-    base.dwFlags = STARTF_USESTDHANDLES;
-    base.hStdInput = input->read.get();
-    base.hStdOutput = output->write.get();
-    base.hStdError = errors->write.get();
+    STARTUPINFOW startup{};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input->read.get();
+    startup.hStdOutput = output->write.get();
+    startup.hStdError = errors->write.get();
     HANDLE inherit[] = {input->read.get(), output->write.get(), errors->write.get()};
-    DWORD flags = window == ToolWindow::hidden ? CREATE_NO_WINDOW : 0;
-    auto started = create_process(program, build_command_line(program.native(), arguments), flags,
-                                  inherit, base);
+    Result<Started> started =
+        create_process(program, build_command_line(program.native(), arguments),
+                       {.flags = window == ToolWindow::hidden ? DWORD{CREATE_NO_WINDOW} : 0,
+                        .inherit = inherit,
+                        .startup = &startup});
     // The child holds its own copies now. Closing ours gives it an empty standard input and lets
     // the reads below end when it exits.
     input->read.reset();
     input->write.reset();
     output->write.reset();
     errors->write.reset();
-    if (!started) return {};
+    if (!started) return std::unexpected(started.error());
 
     // Both streams are read at once, or a tool that fills one pipe while we wait on the other
     // would never finish. Without a thread for it, standard error is closed instead: the tool's
     // writes there then fail, and nobody reads them anyway.
     std::optional<std::thread> drain_errors;
     try {
-        drain_errors.emplace([&errors] { read_all(errors->read.get()); });
+        drain_errors.emplace([&errors] { (void)read_all(errors->read.get()); });
     } catch (const std::system_error&) {
         errors->read.reset();
     }
-    ToolRun run{true, read_all(output->read.get())};
+    ToolRun run{.output = read_all(output->read.get())};
     if (drain_errors) drain_errors->join();
     WaitForSingleObject(started->process.get(), INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(started->process.get(), &code)) run.exit_code = code;
     return run;
 }
 
-bool start_cmd_detached(std::wstring_view command_text) {
+Result<> start_cmd_detached(std::wstring_view command_text,
+                            std::span<const EnvironmentVariable> environment) {
     std::filesystem::path program = cmd_path();
-    STARTUPINFOW base{};
-    return create_process(program, build_cmd_command_line(program.native(), command_text), 0, {},
-                          base)
-        .has_value();
+    std::wstring block;
+    if (!environment.empty()) block = environment_block_with(environment);
+    Result<Started> started =
+        create_process(program, build_cmd_command_line(program.native(), command_text),
+                       {.environment = environment.empty() ? nullptr : &block});
+    if (!started) return std::unexpected(started.error());
+    return {};
 }
 
-std::optional<std::uint32_t> start_program(const std::filesystem::path& program,
-                                           std::span<const std::wstring> arguments) {
-    STARTUPINFOW base{};
-    auto started =
-        create_process(program, build_command_line(program.native(), arguments), 0, {}, base);
-    if (!started) return std::nullopt;
+Result<std::uint32_t> start_program(const std::filesystem::path& program,
+                                    std::span<const std::wstring> arguments) {
+    Result<Started> started =
+        create_process(program, build_command_line(program.native(), arguments), {});
+    if (!started) return std::unexpected(started.error());
     return started->id;
 }
 
@@ -157,9 +188,7 @@ std::filesystem::path cmd_path() { return system_directory() / L"cmd.exe"; }
 
 std::optional<std::filesystem::path> search_program(std::wstring_view file_name) {
     std::vector<std::filesystem::path> folders{system_directory()};
-    wchar_t windows[MAX_PATH + 1];
-    UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
-    if (n > 0 && n <= MAX_PATH) folders.emplace_back(std::wstring(windows, n));
+    if (auto windows = windows_directory()) folders.push_back(*windows);
     if (auto path = environment_variable(L"PATH")) {
         std::wstring_view rest = *path;
         while (!rest.empty()) {
@@ -177,11 +206,38 @@ std::optional<std::filesystem::path> search_program(std::wstring_view file_name)
         }
     }
     for (const auto& folder : folders) {
-        std::error_code error;
         std::filesystem::path candidate = folder / file_name;
-        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+        DWORD attributes = GetFileAttributesW(candidate.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            return candidate;
+        }
     }
     return std::nullopt;
+}
+
+std::wstring environment_block_with(std::span<const EnvironmentVariable> extra) {
+    std::vector<std::wstring> entries;
+    if (wchar_t* strings = GetEnvironmentStringsW()) {
+        for (const wchar_t* at = strings; *at != L'\0';) {
+            std::wstring_view entry(at);
+            bool replaced = std::ranges::any_of(extra, [&](const EnvironmentVariable& variable) {
+                return names_equal(entry_name(entry), variable.name);
+            });
+            if (!replaced) entries.emplace_back(entry);
+            at += entry.size() + 1;
+        }
+        FreeEnvironmentStringsW(strings);
+    }
+    for (const EnvironmentVariable& variable : extra) {
+        entries.push_back(variable.name + L"=" + variable.value);
+    }
+    std::ranges::stable_sort(entries, [](const std::wstring& a, const std::wstring& b) {
+        return name_before(entry_name(a), entry_name(b));
+    });
+    std::wstring block;
+    for (const std::wstring& entry : entries) block.append(entry).push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
 }
 
 }  // namespace tessarine::host

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.h"
 #include "host/command_line.h"
 #include "host/process.h"
 #include "host/system.h"
 #include "host/windows.h"
-#include "storage/text.h"
 #include "support/stand_in_log.h"
 
 namespace tessarine::host {
@@ -80,10 +80,11 @@ struct ScratchFolder {
 
 // run_tool on a thread of its own, so that a hang fails the test instead of stopping the run. On
 // a time-out the thread is left behind; it ends with this process.
-std::optional<ToolRun> run_tool_within(std::chrono::seconds limit, fs::path program,
-                                       std::vector<std::wstring> arguments, ToolWindow window) {
-    auto result = std::make_shared<std::promise<ToolRun>>();
-    std::future<ToolRun> future = result->get_future();
+std::optional<Result<ToolRun>> run_tool_within(std::chrono::seconds limit, fs::path program,
+                                               std::vector<std::wstring> arguments,
+                                               ToolWindow window) {
+    auto result = std::make_shared<std::promise<Result<ToolRun>>>();
+    std::future<Result<ToolRun>> future = result->get_future();
     std::thread([result, program, arguments, window] {
         result->set_value(run_tool(program, arguments, window));
     }).detach();
@@ -136,11 +137,13 @@ TEST(RunTool, ChildGetsTheQuotedCommandLineAndAnEmptyStandardInput) {
 
     for (ToolWindow window : {ToolWindow::shown, ToolWindow::hidden}) {
         SCOPED_TRACE(window == ToolWindow::hidden ? "CREATE_NO_WINDOW" : "no creation flags");
-        std::optional<ToolRun> run = run_tool_within(30s, program, arguments, window);
-        ASSERT_TRUE(run) << "run_tool did not return";
-        EXPECT_TRUE(run->started);
-        std::optional<test::StandInRun> record = parse_record(run->output);
-        ASSERT_TRUE(record) << run->output;
+        std::optional<Result<ToolRun>> returned = run_tool_within(30s, program, arguments, window);
+        ASSERT_TRUE(returned) << "run_tool did not return";
+        ASSERT_TRUE(returned->has_value()) << returned->error().describe();
+        const ToolRun& run = **returned;
+        EXPECT_EQ(run.exit_code, 0u);
+        std::optional<test::StandInRun> record = parse_record(run.output);
+        ASSERT_TRUE(record) << run.output;
         EXPECT_EQ(record->raw, utf8_from_wide(raw));
         EXPECT_EQ(record->args, utf8_all(arguments));
         EXPECT_EQ(record->stdin_bytes, "") << "the child's standard input is empty";
@@ -153,13 +156,15 @@ TEST(RunTool, ReadsLargeOutputOnBothStreamsWithoutHanging) {
     constexpr std::size_t kBytes = 2'000'000;
     ScopedVariable big(L"TESSARINE_RECORD_ARGS_BIG_OUTPUT", std::to_wstring(kBytes));
     const std::vector<std::wstring> arguments = {L"big"};
-    std::optional<ToolRun> run =
+    std::optional<Result<ToolRun>> returned =
         run_tool_within(60s, record_args_exe(), arguments, ToolWindow::hidden);
-    ASSERT_TRUE(run) << "run_tool hung";
-    EXPECT_TRUE(run->started);
+    ASSERT_TRUE(returned) << "run_tool hung";
+    ASSERT_TRUE(returned->has_value());
+    const ToolRun* run = &**returned;
     ASSERT_GT(run->output.size(), kBytes);
     EXPECT_EQ(run->output.find_first_not_of('x'), kBytes) << "all of the filler, nothing else";
-    std::optional<test::StandInRun> record = parse_record(std::string_view(run->output).substr(kBytes));
+    std::optional<test::StandInRun> record =
+        parse_record(std::string_view(run->output).substr(kBytes));
     ASSERT_TRUE(record) << run->output.substr(kBytes);
     EXPECT_EQ(record->args, std::vector<std::string>{"big"});
 }
@@ -168,10 +173,12 @@ TEST(RunTool, MissingProgramIsNotStarted) {
     ScratchFolder folder(L"missing");
     for (const fs::path& program :
          {folder.path / L"no_such_tool.exe", folder.path /* a folder, not a program */}) {
-        std::optional<ToolRun> run = run_tool_within(30s, program, {L"x"}, ToolWindow::hidden);
+        std::optional<Result<ToolRun>> run =
+            run_tool_within(30s, program, {L"x"}, ToolWindow::hidden);
         ASSERT_TRUE(run);
-        EXPECT_FALSE(run->started) << utf8_from_wide(program.native());
-        EXPECT_EQ(run->output, "");
+        ASSERT_FALSE(run->has_value()) << utf8_from_wide(program.native());
+        EXPECT_EQ(run->error().operation, "CreateProcessW");
+        EXPECT_NE(run->error().code, 0u);
     }
 }
 
@@ -211,7 +218,7 @@ TEST(StartCmdDetached, CommandTextReachesCmdUnchanged) {
             command.replace(at, 2, L"\"" + file.native() + L"\"");
         }
         SCOPED_TRACE(utf8_from_wide(command));
-        ASSERT_TRUE(start_cmd_detached(command));
+        ASSERT_TRUE(start_cmd_detached(command).has_value());
         EXPECT_EQ(wait_for_file_bytes(file, c.written, 15s), c.written);
     }
 }

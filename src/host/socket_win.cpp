@@ -1,10 +1,11 @@
-#include "host/socket.h"
-
-#include "host/windows.h"
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
+
+#include "host/handles.h"
+#include "host/socket.h"
+#include "host/windows.h"
 
 namespace tessarine::host {
 namespace {
@@ -15,14 +16,15 @@ constexpr int kBacklog = 128;
 
 class SocketConnection final : public Connection {
 public:
-    explicit SocketConnection(SOCKET socket)
-        : socket_(socket), deadline_(Clock::now() + kRequestDeadline) {
+    explicit SocketConnection(Socket socket)
+        : owned_(std::move(socket)),
+          socket_(owned_.get()),
+          deadline_(Clock::now() + kRequestDeadline) {
+        // An accepted socket inherits the listener's non-blocking mode. Should the switch fail,
+        // reads fail at once and the connection gets no reply, as for a silent client.
         u_long blocking = 0;
-        ioctlsocket(socket_, FIONBIO, &blocking);
+        (void)ioctlsocket(socket_, FIONBIO, &blocking);
     }
-    ~SocketConnection() override { closesocket(socket_); }
-    SocketConnection(const SocketConnection&) = delete;
-    SocketConnection& operator=(const SocketConnection&) = delete;
 
     std::ptrdiff_t read(std::span<char> into) override {
         // Five seconds of silence end a request, and so does the whole-request deadline, so a
@@ -31,8 +33,9 @@ public:
         if (left.count() <= 0) return -1;
         DWORD timeout = static_cast<DWORD>(std::min<std::int64_t>(
             left.count(), std::chrono::milliseconds(kSilenceTimeout).count()));
-        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-                   sizeof timeout);
+        // Without the time-out the whole-request deadline still ends a silent client's turn.
+        (void)setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                         sizeof timeout);
         int n = recv(socket_, into.data(), static_cast<int>(into.size()), 0);
         return n == SOCKET_ERROR ? -1 : n;
     }
@@ -47,11 +50,13 @@ public:
     }
 
     void drain_unread() override {
-        shutdown(socket_, SD_SEND);
+        // A connection that cannot be half-closed is closed whole when it goes.
+        (void)shutdown(socket_, SD_SEND);
         char scratch[4096];
         DWORD timeout = 100;
-        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-                   sizeof timeout);
+        // The drain is bounded by its own clock whether or not the time-out took.
+        (void)setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
+                         sizeof timeout);
         auto until = Clock::now() + std::chrono::milliseconds(500);
         for (std::size_t total = 0; total < (std::size_t{4} << 20) && Clock::now() < until;) {
             int n = recv(socket_, scratch, sizeof scratch, 0);
@@ -61,16 +66,15 @@ public:
     }
 
 private:
+    Socket owned_;
     SOCKET socket_;
     Clock::time_point deadline_;
 };
 
 class LoopbackListener final : public Listener {
 public:
-    LoopbackListener(SOCKET socket, std::uint16_t port) : socket_(socket), port_(port) {}
-    ~LoopbackListener() override { closesocket(socket_); }
-    LoopbackListener(const LoopbackListener&) = delete;
-    LoopbackListener& operator=(const LoopbackListener&) = delete;
+    LoopbackListener(Socket socket, std::uint16_t port)
+        : owned_(std::move(socket)), socket_(owned_.get()), port_(port) {}
 
     std::uint16_t port() const override { return port_; }
 
@@ -84,53 +88,59 @@ public:
         int ready = select(0, &readable, nullptr, nullptr, &timeout);
         if (ready == SOCKET_ERROR) return {.connection = nullptr, .failed = true};
         if (ready == 0) return {};
-        SOCKET client = ::accept(socket_, nullptr, nullptr);
-        if (client == INVALID_SOCKET) {
+        Socket client(::accept(socket_, nullptr, nullptr));
+        if (!client) {
             int error = WSAGetLastError();
             if (error == WSAEWOULDBLOCK || error == WSAECONNRESET) return {};
             return {.connection = nullptr, .failed = true};
         }
-        return {.connection = std::make_unique<SocketConnection>(client)};
+        return {.connection = std::make_unique<SocketConnection>(std::move(client))};
     }
 
 private:
+    Socket owned_;
     SOCKET socket_;
     std::uint16_t port_;
 };
 
 }  // namespace
 
-std::unique_ptr<Listener> bind_loopback_listener() {
-    static const bool started = [] {
+Result<std::unique_ptr<Listener>> bind_loopback_listener() {
+    static const int started = [] {
         WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        return WSAStartup(MAKEWORD(2, 2), &data);
     }();
-    if (!started) return nullptr;
+    if (started != 0)
+        return std::unexpected(Error{"WSAStartup", static_cast<std::uint32_t>(started)});
+    auto failed = [](std::string_view operation) {
+        return std::unexpected(Error{operation, static_cast<std::uint32_t>(WSAGetLastError())});
+    };
 
-    SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (socket == INVALID_SOCKET) return nullptr;
+    Socket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!socket) return failed("socket");
     // No other process may bind the same port while this session holds it.
     BOOL exclusive = TRUE;
-    setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
-               sizeof exclusive);
+    if (setsockopt(socket.get(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                   reinterpret_cast<const char*>(&exclusive), sizeof exclusive) == SOCKET_ERROR) {
+        return failed("setsockopt");
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR ||
-        listen(socket, kBacklog) == SOCKET_ERROR) {
-        closesocket(socket);
-        return nullptr;
+    if (bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR) {
+        return failed("bind");
     }
+    if (listen(socket.get(), kBacklog) == SOCKET_ERROR) return failed("listen");
     sockaddr_in bound{};
     int length = sizeof bound;
-    if (getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &length) == SOCKET_ERROR) {
-        closesocket(socket);
-        return nullptr;
+    if (getsockname(socket.get(), reinterpret_cast<sockaddr*>(&bound), &length) == SOCKET_ERROR) {
+        return failed("getsockname");
     }
     u_long non_blocking = 1;
-    ioctlsocket(socket, FIONBIO, &non_blocking);
-    return std::make_unique<LoopbackListener>(socket, ntohs(bound.sin_port));
+    if (ioctlsocket(socket.get(), FIONBIO, &non_blocking) == SOCKET_ERROR)
+        return failed("ioctlsocket");
+    return std::make_unique<LoopbackListener>(std::move(socket), ntohs(bound.sin_port));
 }
 
 }  // namespace tessarine::host

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/error.h"
+
 namespace tessarine::host {
 
 // The variable's value; present also when it is set to the empty text.
-std::optional<std::wstring> environment_variable(std::wstring_view name);
+[[nodiscard]] std::optional<std::wstring> environment_variable(std::wstring_view name);
 
 // The temporary folder as GetTempPathW reports it.
 std::filesystem::path temp_directory();
@@ -19,8 +21,11 @@ std::filesystem::path temp_directory();
 // The Windows system folder (GetSystemDirectoryW), for the tools the program starts.
 std::filesystem::path system_directory();
 
-// The full path of the running executable, or nothing when the system cannot tell.
-std::optional<std::filesystem::path> running_program_path();
+// The Windows folder (GetSystemWindowsDirectoryW).
+[[nodiscard]] Result<std::filesystem::path> windows_directory();
+
+// The full path of the running executable.
+[[nodiscard]] Result<std::filesystem::path> running_program_path();
 
 // Every argument of the process, the program's own path first, as lossy UTF-8.
 std::vector<std::string> argument_list();

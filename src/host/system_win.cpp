@@ -1,8 +1,7 @@
-#include "host/system.h"
-
+#include "base/text.h"
 #include "host/command_line.h"
+#include "host/system.h"
 #include "host/windows.h"
-#include "storage/text.h"
 
 namespace tessarine::host {
 namespace {
@@ -11,18 +10,18 @@ namespace {
 // of units written without the terminator, a value >= size when the buffer was too small, or 0 on
 // failure.
 template <typename Fill>
-std::optional<std::wstring> grow_and_fill(Fill fill) {
-    std::wstring buffer(MAX_PATH, L'\0');
+Result<std::wstring> grow_and_fill(std::string_view operation, Fill fill) {
+    std::wstring buffer(260, L'\0');
     for (int attempt = 0; attempt < 16; ++attempt) {
         DWORD n = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return std::nullopt;
+        if (n == 0) return std::unexpected(last_error(operation));
         if (n < buffer.size()) {
             buffer.resize(n);
             return buffer;
         }
         buffer.resize(std::max<std::size_t>(buffer.size() * 2, n + 1));
     }
-    return std::nullopt;
+    return std::unexpected(Error{operation, ERROR_INSUFFICIENT_BUFFER});
 }
 
 }  // namespace
@@ -45,23 +44,32 @@ std::optional<std::wstring> environment_variable(std::wstring_view name) {
 
 std::filesystem::path temp_directory() {
     // GetTempPathW reports the length it needs including the terminator when the buffer is short.
-    auto path = grow_and_fill([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
+    auto path = grow_and_fill(
+        "GetTempPathW", [](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
     return path ? std::filesystem::path(*path) : std::filesystem::path(L"C:\\Windows\\Temp\\");
 }
 
 std::filesystem::path system_directory() {
-    auto path = grow_and_fill([](wchar_t* buffer, DWORD size) {
+    auto path = grow_and_fill("GetSystemDirectoryW", [](wchar_t* buffer, DWORD size) {
         return GetSystemDirectoryW(buffer, size);
     });
     return path ? std::filesystem::path(*path) : std::filesystem::path(L"C:\\Windows\\System32");
 }
 
-std::optional<std::filesystem::path> running_program_path() {
+Result<std::filesystem::path> windows_directory() {
+    auto path = grow_and_fill("GetSystemWindowsDirectoryW", [](wchar_t* buffer, DWORD size) {
+        return GetSystemWindowsDirectoryW(buffer, size);
+    });
+    if (!path) return std::unexpected(path.error());
+    return std::filesystem::path(*path);
+}
+
+Result<std::filesystem::path> running_program_path() {
     // GetModuleFileNameW truncates silently and returns the buffer size when the path is longer.
-    auto path = grow_and_fill([](wchar_t* buffer, DWORD size) {
+    auto path = grow_and_fill("GetModuleFileNameW", [](wchar_t* buffer, DWORD size) {
         return GetModuleFileNameW(nullptr, buffer, size);
     });
-    if (!path) return std::nullopt;
+    if (!path) return std::unexpected(path.error());
     return std::filesystem::path(*path);
 }
 

@@ -1,5 +1,7 @@
+#include "host/file_ops.h"
+#include "host/handles.h"
+#include "host/tree_ops.h"
 #include "host/windows.h"
-#include "storage/remove_tree.h"
 
 namespace tessarine {
 namespace fs = std::filesystem;
@@ -34,27 +36,43 @@ public:
         std::wstring pattern = folder.native();
         if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
         pattern += L'*';
-        HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
-                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        if (find == INVALID_HANDLE_VALUE) return false;
+        host::FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                               FindExSearchNameMatch, nullptr,
+                                               FIND_FIRST_EX_LARGE_FETCH));
+        if (!find) return false;
         do {
             std::wstring_view name = data.cFileName;
             if (name == L"." || name == L"..") continue;
             DWORD attributes = data.dwFileAttributes;
             each({name, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                   (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
+        } while (FindNextFileW(find.get(), &data));
         return true;
     }
     bool remove_file(const TreeEntry& entry) override {
-        if (DeleteFileW(entry.path.c_str())) return true;
-        // A read-only file is still the user's to remove with the rest.
-        SetFileAttributesW(entry.path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        return DeleteFileW(entry.path.c_str());
+        return host::delete_file(entry.path).has_value();
     }
     bool remove_directory(const TreeEntry& entry) override {
         return RemoveDirectoryW(entry.path.c_str());
+    }
+    EntryKind follow(const fs::path& path) override {
+        switch (host::kind_of(path)) {
+            case host::Kind::file:
+                return EntryKind::file;
+            case host::Kind::folder:
+                return EntryKind::folder;
+            case host::Kind::missing:
+                break;
+        }
+        return EntryKind::missing;
+    }
+    bool rename(const fs::path& from, const fs::path& to) override {
+        return MoveFileExW(from.c_str(), to.c_str(), 0);
+    }
+    bool make_directory(const fs::path& folder) override {
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return true;
+        return GetLastError() == ERROR_ALREADY_EXISTS &&
+               host::kind_of(folder) == host::Kind::folder;
     }
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/text.h"
+#include "base/text.h"
 
 namespace tessarine {
 namespace {

@@ -20,4 +20,8 @@ std::optional<std::string> port_file_argument(std::span<const std::string> argum
     return *std::next(option);
 }
 
+CommandLine parse_command_line(std::span<const std::string> arguments) {
+    return {.course = choose_course(arguments), .port_file = port_file_argument(arguments)};
+}
+
 }  // namespace tessarine

@@ -22,4 +22,12 @@ Course choose_course(std::span<const std::string> arguments);
 // The argument after the first "--setup-no-browser", if there is one.
 std::optional<std::string> port_file_argument(std::span<const std::string> arguments);
 
+// Everything the program takes from its command line, read once at start.
+struct CommandLine {
+    Course course = Course::setup_session;
+    std::optional<std::string> port_file;  // the setup session's, from --setup-no-browser
+};
+
+CommandLine parse_command_line(std::span<const std::string> arguments);
+
 }  // namespace tessarine

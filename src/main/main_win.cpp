@@ -1,5 +1,6 @@
 // The program's entry point: reads the command line once and runs exactly one course.
 
+#include "base/windows_path.h"
 #include "host/system.h"
 #include "host/windows.h"
 #include "main/course.h"
@@ -9,17 +10,20 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace tessarine;
     host::restrict_dll_search();
-    const Course course = choose_course(host::argument_list());
-    switch (course) {
-        case Course::setup_session:
-            run_native_install_cli();
+    const CommandLine command_line = parse_command_line(host::argument_list());
+    switch (command_line.course) {
+        case Course::setup_session: {
+            SetupOptions options;
+            if (command_line.port_file) options.port_file = path_from_text(*command_line.port_file);
+            run_native_install_cli(options);
             return 0;
+        }
         case Course::uninstall_session:
             run_native_uninstall_cli();
             return 0;
         case Course::silent_keep:
         case Course::silent_wipe:
-            perform_clean_uninstall_cleanup(course == Course::silent_wipe);
+            perform_clean_uninstall_cleanup(command_line.course == Course::silent_wipe);
             schedule_binary_self_removal_and_exit();
     }
     return 0;

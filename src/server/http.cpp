@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "server/reply.h"
-#include "storage/text.h"
 
 namespace tessarine {
 namespace {
@@ -55,7 +55,8 @@ struct Header {
 std::optional<Header> split_header(std::string_view line) {
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    return Header{trim_white_space(line.substr(0, colon)), trim_white_space(line.substr(colon + 1))};
+    return Header{trim_white_space(line.substr(0, colon)),
+                  trim_white_space(line.substr(colon + 1))};
 }
 
 std::uint64_t parse_content_length_value(std::string_view value) {
@@ -179,8 +180,8 @@ std::optional<std::string_view> refuse_foreign_request(const ParsedRequest& requ
     std::string port_text = std::to_string(port);
     auto is_own = [&](std::string_view value, std::string_view scheme) {
         for (std::string_view name : {"127.0.0.1", "localhost"}) {
-            if (equals_ascii_case_insensitive(value, std::string(scheme) + std::string(name) + ":" +
-                                                         port_text)) {
+            if (equals_ascii_case_insensitive(
+                    value, std::string(scheme) + std::string(name) + ":" + port_text)) {
                 return true;
             }
         }

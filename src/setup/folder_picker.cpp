@@ -1,6 +1,6 @@
 #include "setup/folder_picker.h"
 
-#include "storage/text.h"
+#include "base/text.h"
 
 namespace tessarine {
 

@@ -1,15 +1,26 @@
 #include "setup/fresh_start.h"
 
 #include <chrono>
+#include <string>
 #include <vector>
 
-#include "storage/path_text.h"
+#include "base/product.h"
 
 namespace tessarine {
 namespace fs = std::filesystem;
+namespace {
+
+using Name = fs::path::string_type;
+
+// The path text's own characters: on Windows the name is UTF-16 as the listing gave it, and is
+// never turned into text and back, so a name holding an unpaired surrogate keeps it.
+Name native(std::string_view ascii) { return Name(ascii.begin(), ascii.end()); }
+
+}  // namespace
 
 fs::path fresh_start_backup_folder(const fs::path& boards, std::uint64_t unix_seconds) {
-    return boards / ".backups" / ("pre-fresh-start-" + std::to_string(unix_seconds));
+    return boards / native(product::kBackupsFolder.text()) /
+           native(std::string(product::kFreshStartPrefix.text()) + std::to_string(unix_seconds));
 }
 
 void archive_boards_for_fresh_start(const fs::path& boards) {
@@ -18,33 +29,28 @@ void archive_boards_for_fresh_start(const fs::path& boards) {
     archive_boards_for_fresh_start(boards, seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds));
 }
 
-void archive_boards_for_fresh_start(const fs::path& boards, std::uint64_t unix_seconds) {
-    std::error_code error;
-    if (fs::file_status status = fs::status(boards, error); error || !fs::exists(status)) {
-        fs::create_directories(boards, error);
-        if (error) return;
-        fs::create_directory(boards / "Personal", error);
+void archive_boards_for_fresh_start(const fs::path& boards, std::uint64_t unix_seconds,
+                                    TreeOps& ops) {
+    const fs::path personal = boards / native(product::kPersonalFolder.text());
+    if (ops.follow(boards) == EntryKind::missing) {
+        // A new boards folder has nothing to archive. The caller has tried to make it already;
+        // what cannot be made here cannot hold a Personal folder either.
+        if (make_directories(boards, ops)) (void)ops.make_directory(personal);
         return;
     }
     fs::path backup = fresh_start_backup_folder(boards, unix_seconds);
-    fs::create_directories(backup, error);
-    if (error || !fs::is_directory(backup, error)) return;
+    if (!ops.make_directory(backup.parent_path()) || !ops.make_directory(backup)) return;
 
-    // The listing is taken whole first: renaming while iterating would disturb it.
-    std::vector<fs::path> names;
-    fs::directory_iterator it(boards, error);
-    if (!error) {
-        for (fs::directory_iterator end; it != end; it.increment(error)) {
-            if (error) break;
-            names.push_back(it->path().filename());
-        }
+    // The listing is taken whole first: renaming while listing would disturb it.
+    std::vector<Name> names;
+    if (!ops.for_each_name(boards, [&](const NamedEntry& entry) {
+            if (!entry.name.starts_with(fs::path::value_type('.'))) names.emplace_back(entry.name);
+        })) {
+        return;
     }
-    for (const fs::path& name : names) {
-        std::string text = path_text(name);
-        if (text.starts_with('.')) continue;
-        fs::rename(boards / name, backup / path_from_text(text), error);
-    }
-    fs::create_directory(boards / "Personal", error);
+    // An entry that cannot be moved stays where it is, and the others still go.
+    for (const Name& name : names) (void)ops.rename(boards / name, backup / name);
+    (void)ops.make_directory(personal);
 }
 
 }  // namespace tessarine

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "storage/path_text.h"
+#include "base/windows_path.h"
 
 namespace tessarine {
 namespace {

@@ -1,6 +1,6 @@
 #include "setup/install_request.h"
 
-#include "storage/text.h"
+#include "base/text.h"
 
 namespace tessarine {
 
@@ -10,8 +10,10 @@ InstallRequest parse_install_request(std::string_view body, std::string_view def
         return body.find("\"" + std::string(key) + "\":true") != std::string_view::npos;
     };
     return InstallRequest{
-        .install_dir = extract_json_str_field(body, "installDir").value_or(std::string(default_install_dir)),
-        .boards_dir = extract_json_str_field(body, "boardsDir").value_or(std::string(default_boards_dir)),
+        .install_dir =
+            extract_json_str_field(body, "installDir").value_or(std::string(default_install_dir)),
+        .boards_dir =
+            extract_json_str_field(body, "boardsDir").value_or(std::string(default_boards_dir)),
         .desktop = flag("desktop"),
         .start_menu = flag("startMenu"),
         .launch = flag("launch"),

@@ -1,52 +1,58 @@
-#include "setup/install.h"
-
 #include <span>
 
 #include "assets/embedded.h"
+#include "base/product.h"
+#include "base/windows_path.h"
 #include "host/file_ops.h"
 #include "host/process.h"
 #include "server/reply.h"
 #include "setup/fresh_start.h"
+#include "setup/install.h"
 #include "setup/shell_integration.h"
 #include "storage/locations.h"
-#include "storage/path_text.h"
 #include "storage/remove_tree.h"
 
 namespace tessarine {
 namespace fs = std::filesystem;
 namespace {
 
+// The icon and the loader are best effort: a missing icon shows the default one, and the app does
+// without its loader until the next install.
 void write_asset(const fs::path& file, std::span<const char> bytes) {
-    write_file_bytes(file, std::string_view(bytes.data(), bytes.size()));
+    (void)host::write_file_bytes(file, std::string_view(bytes.data(), bytes.size()));
 }
 
 }  // namespace
 
 std::string run_install(const InstallRequest& request, const InstallContext& context) {
     fs::path install_dir = path_from_text(request.install_dir);
-    fs::path installed_program = install_dir / L"Tessarine.exe";
-    fs::path icon_file = install_dir / L"Tessarine.ico";
+    fs::path installed_program = install_dir / product::kProgramFile.wtext();
+    fs::path icon_file = install_dir / product::kIconFile.wtext();
     fs::path boards = path_from_text(request.boards_dir);
 
-    if (auto error = host::create_directories(install_dir)) {
-        return json_error_reply(install_failure_body(error->text()));
+    if (auto made = host::create_directories(install_dir); !made) {
+        return json_error_reply(install_failure_body(made.error().text()));
     }
     // The installed copy installing into its own folder has nothing to copy.
-    if (!same_windows_path(context.running_program.native(), installed_program.native())) {
-        if (auto error = host::copy_file_replacing(context.running_program, installed_program)) {
-            return json_error_reply(install_failure_body(error->text()));
+    if (!same_windows_path(context.running_program.native(), installed_program.native(),
+                           LetterCase::ignore)) {
+        if (auto copied = host::copy_file_replacing(context.running_program, installed_program);
+            !copied) {
+            return json_error_reply(install_failure_body(copied.error().text()));
         }
     }
-    host::create_directories(boards);
+    // A boards folder that cannot be made is made by the app when it first saves.
+    (void)host::create_directories(boards);
     if (request.start_fresh) {
         archive_boards_for_fresh_start(boards);
-        remove_tree(get_settings_path().parent_path());
+        // What cannot be removed of the old settings stays; the install goes on.
+        (void)remove_tree(get_settings_path().parent_path());
     }
-    if (!same_windows_path(boards.native(), get_default_root_dir().native())) {
+    if (!same_windows_path(boards.native(), get_default_root_dir().native(), LetterCase::ignore)) {
         write_custom_storage_root(path_text(boards));
     }
     write_asset(icon_file, assets::icon_file());
-    write_asset(install_dir / L"WebView2Loader.dll", assets::webview2_loader());
+    write_asset(install_dir / product::kLoaderFile.wtext(), assets::webview2_loader());
     run_shell_integration({
         .installed_program = installed_program,
         .icon_file = icon_file,
@@ -56,7 +62,8 @@ std::string run_install(const InstallRequest& request, const InstallContext& con
         .skip_registry = request.skip_registry,
         .appdata = context.appdata,
     });
-    if (request.launch) host::start_program(installed_program, {});
+    // `launched` repeats the request's flag; a program that would not start is not reported.
+    if (request.launch) (void)host::start_program(installed_program, {});
     return json_reply(install_success_body(request.launch));
 }
 

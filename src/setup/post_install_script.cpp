@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "base/product.h"
+
 namespace tessarine {
 
 namespace {
@@ -77,12 +79,11 @@ std::string build_post_install_script(const PostInstallScriptInputs& in) {
     }
 
     const std::string_view set = "Set-ItemProperty -Path $reg -Name ";
-    append_line(
-        s, {"$reg = 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarine'"});
+    append_line(s, {"$reg = 'HKCU:\\", product::kUninstallKey.text(), "'"});
     append_line(s, {"New-Item -Path $reg -Force | Out-Null"});
-    append_line(s, {set, "'DisplayName' -Value 'Tessarine'"});
+    append_line(s, {set, "'DisplayName' -Value '", product::kName.text(), "'"});
     append_line(s, {set, "'DisplayVersion' -Value '", in.version, "'"});
-    append_line(s, {set, "'Publisher' -Value 'Tessarine'"});
+    append_line(s, {set, "'Publisher' -Value '", product::kPublisher.text(), "'"});
     append_line(s, {set, "'DisplayIcon' -Value '", icon, "'"});
     append_line(s, {set, "'InstallLocation' -Value '", dir, "'"});
     append_line(s, {set, "'InstallDate' -Value (Get-Date -Format 'yyyyMMdd')"});
@@ -94,16 +95,19 @@ std::string build_post_install_script(const PostInstallScriptInputs& in) {
         s, {set, "'QuietUninstallString' -Value '\"", program, "\" --uninstall --keep-boards'"});
     append_line(s, {set, "'NoModify' -Value 1 -Type DWord"});
     append_line(s, {set, "'NoRepair' -Value 1 -Type DWord"});
-    append_line(s, {"$extKey = 'HKCU:\\Software\\Classes\\.tessarine'"});
+    append_line(s, {"$extKey = 'HKCU:\\", product::kFileTypeKey.text(), "'"});
     append_line(s, {"New-Item -Path $extKey -Force | Out-Null"});
-    append_line(s, {"Set-ItemProperty -Path $extKey -Name '(Default)' -Value 'Tessarine.Board'"});
-    append_line(s, {"$progKey = 'HKCU:\\Software\\Classes\\Tessarine.Board'"});
+    append_line(s, {"Set-ItemProperty -Path $extKey -Name '(Default)' -Value '",
+                    product::kFileClass.text(), "'"});
+    append_line(s, {"$progKey = 'HKCU:\\", product::kFileClassKey.text(), "'"});
     append_line(s, {"New-Item -Path $progKey -Force | Out-Null"});
-    append_line(s, {"Set-ItemProperty -Path $progKey -Name '(Default)' -Value 'Tessarine Board'"});
-    append_line(s, {"$icoKey = 'HKCU:\\Software\\Classes\\Tessarine.Board\\DefaultIcon'"});
+    append_line(s, {"Set-ItemProperty -Path $progKey -Name '(Default)' -Value '",
+                    product::kFileClassName.text(), "'"});
+    append_line(s, {"$icoKey = 'HKCU:\\", product::kFileClassKey.text(), "\\DefaultIcon'"});
     append_line(s, {"New-Item -Path $icoKey -Force | Out-Null"});
     append_line(s, {"Set-ItemProperty -Path $icoKey -Name '(Default)' -Value '\"", icon, "\",0'"});
-    append_line(s, {"$cmdKey = 'HKCU:\\Software\\Classes\\Tessarine.Board\\shell\\open\\command'"});
+    append_line(s,
+                {"$cmdKey = 'HKCU:\\", product::kFileClassKey.text(), "\\shell\\open\\command'"});
     append_line(s, {"New-Item -Path $cmdKey -Force | Out-Null"});
     append_line(
         s, {"Set-ItemProperty -Path $cmdKey -Name '(Default)' -Value '\"", program, "\" \"%1\"'"});

@@ -1,7 +1,8 @@
 #include "setup/routes.h"
 
+#include "base/product.h"
+#include "base/text.h"
 #include "setup/folder_picker.h"
-#include "storage/text.h"
 
 namespace tessarine {
 
@@ -23,7 +24,7 @@ bool setup_close_stops(std::string_view target, std::chrono::steady_clock::durat
 
 std::string render_setup_page(std::string_view page, std::string_view install_dir_text,
                               std::string_view boards_dir_text) {
-    std::string text = replace_all(page, "__VERSION__", kVersion);
+    std::string text = replace_all(page, "__VERSION__", product::kVersion.text());
     text = replace_all(text, "__INSTALL_DIR__", html_escape_attr(install_dir_text));
     return replace_all(text, "__BOARDS_DIR__", html_escape_attr(boards_dir_text));
 }

@@ -12,8 +12,6 @@
 
 namespace tessarine {
 
-inline constexpr std::string_view kVersion = "1.0.0";
-
 enum class SetupRoute { page, icon, scan, pick_folder, install, heartbeat, close, not_found };
 
 // Exact targets for the five working routes (a query string defeats them, a wrong method falls
@@ -36,8 +34,8 @@ public:
     virtual ~SetupWork() = default;
     virtual std::string page() = 0;  // the filled setup page
     virtual std::span<const char> image() = 0;
-    virtual std::string scan(std::string_view body) = 0;  // the scan reply's JSON
-    virtual std::string pick_folder() = 0;                 // what the folder dialog wrote
+    virtual std::string scan(std::string_view body) = 0;     // the scan reply's JSON
+    virtual std::string pick_folder() = 0;                   // what the folder dialog wrote
     virtual std::string install(std::string_view body) = 0;  // the whole install reply
     virtual Clock::duration session_age() = 0;
 };

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+
 namespace tessarine {
 
+struct SetupOptions {
+    // With a port file, no window is opened: the port goes into the file and the idle rule is off.
+    std::optional<std::filesystem::path> port_file;
+};
+
 // The setup session: serves the setup page until the page closes it or goes away.
-void run_native_install_cli();
+void run_native_install_cli(const SetupOptions& options);
 
 }  // namespace tessarine

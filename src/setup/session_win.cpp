@@ -1,18 +1,16 @@
-#include "setup/session.h"
-
-
 #include "assets/embedded.h"
+#include "base/windows_path.h"
 #include "host/app_window.h"
+#include "host/file_ops.h"
 #include "host/socket.h"
 #include "host/system.h"
-#include "main/course.h"
 #include "server/serve_loop.h"
-#include "setup/board_scan.h"
 #include "setup/folder_picker.h"
 #include "setup/install.h"
 #include "setup/routes.h"
+#include "setup/session.h"
+#include "storage/board_scan.h"
 #include "storage/locations.h"
-#include "storage/path_text.h"
 
 namespace tessarine {
 namespace {
@@ -39,38 +37,34 @@ struct SetupSession final : SetupWork {
 
 }  // namespace
 
-void run_native_install_cli() {
+void run_native_install_cli(const SetupOptions& options) {
     SetupSession session;
-    std::optional<std::string> recorded = read_custom_storage_root();
-    std::filesystem::path boards = recorded ? path_from_text(*recorded) : get_default_root_dir();
-
-    std::optional<std::filesystem::path> program = host::running_program_path();
-    std::optional<std::wstring> localappdata = host::environment_variable(L"LOCALAPPDATA");
+    host::Result<std::filesystem::path> program = host::running_program_path();
+    std::optional<std::filesystem::path> install_dir = default_install_folder();
     std::optional<std::wstring> appdata = host::environment_variable(L"APPDATA");
-    if (!program || !localappdata || !appdata) return;
+    if (!program || !install_dir || !appdata) return;
     session.install_context = {*program, *appdata};
-    session.install_dir_text =
-        path_text(std::filesystem::path(*localappdata) / L"Programs" / L"Tessarine");
-    session.boards_dir_text = path_text(boards);
+    session.install_dir_text = path_text(*install_dir);
+    session.boards_dir_text = path_text(boards_folder());
 
-    std::unique_ptr<Listener> listener = host::bind_loopback_listener();
-    if (!listener) return;
-    std::string address = "http://127.0.0.1:" + std::to_string(listener->port()) + "/";
+    // Without a listener there is no page to show; the session ends quietly, with status 0.
+    host::Result<std::unique_ptr<Listener>> bound = host::bind_loopback_listener();
+    if (!bound) return;
+    Listener& listener = **bound;
+    std::string address = "http://127.0.0.1:" + std::to_string(listener.port()) + "/";
 
-    std::vector<std::string> arguments = host::argument_list();
-    std::optional<std::string> port_file = port_file_argument(arguments);
-    if (port_file) {
-        write_file_bytes(path_from_text(*port_file), std::to_string(listener->port()));
+    if (options.port_file) {
+        // Whoever asked for the port file waits for it; there is nobody else to tell.
+        (void)host::write_file_bytes(*options.port_file, std::to_string(listener.port()));
     } else {
         host::show_in_app_window(address, "--window-size=560,640");
     }
 
     session.start = Clock::now();
-    ServeOptions options{.idle_rule = !port_file, .start = session.start};
-    serve_loop(*listener, session.stop, options,
-               [&](const ParsedRequest& request, Responder& out) {
-                   dispatch_setup_request(request, out, session, session.stop);
-               });
+    ServeOptions serve{.idle_rule = !options.port_file, .start = session.start};
+    serve_loop(listener, session.stop, serve, [&](const ParsedRequest& request, Responder& out) {
+        dispatch_setup_request(request, out, session, session.stop);
+    });
 }
 
 }  // namespace tessarine

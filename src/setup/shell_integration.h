@@ -21,9 +21,4 @@ struct ShellIntegration {
 // Nothing is reported.
 void run_shell_integration(const ShellIntegration& request);
 
-// Where the shortcuts go; the uninstall cleanup removes them from the same places.
-std::filesystem::path desktop_shortcut();  // home\Desktop\Tessarine.lnk
-std::filesystem::path start_menu_programs(const std::wstring& appdata);
-std::filesystem::path start_menu_folder(const std::wstring& appdata);  // programs\Tessarine
-
 }  // namespace tessarine

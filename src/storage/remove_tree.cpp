@@ -2,17 +2,6 @@
 
 namespace tessarine {
 
-bool TreeOps::for_each_name(const std::filesystem::path& folder,
-                            const std::function<void(const NamedEntry&)>& each) {
-    std::optional<std::vector<TreeEntry>> entries = list(folder);
-    if (!entries) return false;
-    for (const TreeEntry& entry : *entries) {
-        auto name = entry.path.filename().native();
-        each({name, entry.directory, entry.link});
-    }
-    return true;
-}
-
 namespace {
 
 bool remove_entry(const TreeEntry& entry, TreeOps& ops) {

@@ -1,6 +1,6 @@
 #include "storage/settings.h"
 
-#include "storage/text.h"
+#include "base/text.h"
 
 namespace tessarine {
 

@@ -1,7 +1,7 @@
 #include "uninstall/routes.h"
 
-#include "setup/routes.h"
-#include "storage/text.h"
+#include "base/product.h"
+#include "base/text.h"
 
 namespace tessarine {
 
@@ -15,7 +15,7 @@ UninstallRoute route_uninstall_request(std::string_view method, std::string_view
 }
 
 std::string render_uninstall_page(std::string_view page, std::string_view boards_dir_text) {
-    std::string text = replace_all(page, "__VERSION__", kVersion);
+    std::string text = replace_all(page, "__VERSION__", product::kVersion.text());
     return replace_all(text, "__BOARDS_DIR__", html_escape_attr(boards_dir_text));
 }
 

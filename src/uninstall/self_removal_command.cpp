@@ -1,8 +1,8 @@
 #include "uninstall/self_removal_command.h"
 
-#include <algorithm>
-
-#include "storage/text.h"
+#include "base/product.h"
+#include "base/text.h"
+#include "base/windows_path.h"
 
 namespace tessarine {
 
@@ -10,18 +10,12 @@ namespace {
 
 constexpr std::string_view kDelay = "ping 127.0.0.1 -n 3 > NUL";
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-// Whether `program` is the file Tessarine.exe directly in `folder`. File names on Windows compare
-// without regard to case; ASCII folding covers every letter of that name.
+// Whether `program` is the file Tessarine.exe directly in `folder`; file names compare without
+// regard to case.
 bool is_folder_program(std::string_view program, std::string_view folder) {
-    if (program.size() <= folder.size() || !program.starts_with(folder)) return false;
-    const char separator = program[folder.size()];
-    if (separator != '\\' && separator != '/') return false;
-    return ascii_iequals(program.substr(folder.size() + 1), "Tessarine.exe");
+    std::wstring installed = wide_from_utf8(folder);
+    installed.append(L"\\").append(product::kProgramFile.wtext());
+    return same_windows_path(wide_from_utf8(program), installed, LetterCase::ignore);
 }
 
 void append_delete(std::string& out, std::string_view folder, std::string_view file) {
@@ -46,10 +40,10 @@ std::string build_self_removal_command(std::string_view program_text,
     if (choose_self_removal_form(folder_text) == SelfRemovalForm::program_only) return command;
 
     if (!is_folder_program(program_text, folder_text)) {
-        append_delete(command, folder_text, "Tessarine.exe");
+        append_delete(command, folder_text, product::kProgramFile.text());
     }
-    append_delete(command, folder_text, "Tessarine.ico");
-    append_delete(command, folder_text, "WebView2Loader.dll");
+    append_delete(command, folder_text, product::kIconFile.text());
+    append_delete(command, folder_text, product::kLoaderFile.text());
     command.append(" & rmdir /Q \"").append(folder_text).append("\"");
     return command;
 }

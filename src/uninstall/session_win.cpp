@@ -1,14 +1,15 @@
 #include <array>
 
 #include "assets/embedded.h"
+#include "base/product.h"
+#include "base/text.h"
+#include "base/windows_path.h"
 #include "host/app_window.h"
 #include "host/process.h"
 #include "host/socket.h"
 #include "host/system.h"
 #include "server/serve_loop.h"
 #include "storage/locations.h"
-#include "storage/path_text.h"
-#include "storage/text.h"
 #include "uninstall/routes.h"
 #include "uninstall/session.h"
 
@@ -17,12 +18,14 @@ namespace {
 
 // Force-stops every other running Tessarine.exe, so that none holds a file the cleanup removes.
 void kill_other_instances() {
-    std::string command =
-        "Get-Process -Name 'Tessarine' -ErrorAction SilentlyContinue | Where-Object { $_.Id -ne " +
-        std::to_string(host::current_process_id()) +
-        " } | Stop-Process -Force -ErrorAction SilentlyContinue";
-    const std::array<std::wstring, 3> arguments{L"-NoProfile", L"-Command", wide_from_utf8(command)};
-    host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden);
+    std::string command = "Get-Process -Name '" + std::string(product::kName.text()) +
+                          "' -ErrorAction SilentlyContinue | Where-Object { $_.Id -ne " +
+                          std::to_string(host::current_process_id()) +
+                          " } | Stop-Process -Force -ErrorAction SilentlyContinue";
+    const std::array<std::wstring, 3> arguments{L"-NoProfile", L"-Command",
+                                                wide_from_utf8(command)};
+    // A copy that would not stop keeps its files; the cleanup removes what it can around it.
+    (void)host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden);
 }
 
 struct UninstallSession final : UninstallWork {
@@ -45,18 +48,18 @@ struct UninstallSession final : UninstallWork {
 
 void run_native_uninstall_cli() {
     UninstallSession session;
-    std::optional<std::string> recorded = read_custom_storage_root();
-    session.boards_dir_text = recorded ? *recorded : path_text(get_default_root_dir());
+    session.boards_dir_text = path_text(boards_folder());
 
-    std::unique_ptr<Listener> listener = host::bind_loopback_listener();
-    if (!listener) return;
-    std::string address = "http://127.0.0.1:" + std::to_string(listener->port()) + "/";
+    // Without a listener there is no page to show; the session ends quietly, with status 0.
+    host::Result<std::unique_ptr<Listener>> bound = host::bind_loopback_listener();
+    if (!bound) return;
+    Listener& listener = **bound;
+    std::string address = "http://127.0.0.1:" + std::to_string(listener.port()) + "/";
     host::show_in_app_window(address, "--window-size=540,520");
     ServeOptions options{.idle_rule = true, .start = Clock::now()};
-    serve_loop(*listener, session.stop, options,
-               [&](const ParsedRequest& request, Responder& out) {
-                   dispatch_uninstall_request(request, out, session, session.stop);
-               });
+    serve_loop(listener, session.stop, options, [&](const ParsedRequest& request, Responder& out) {
+        dispatch_uninstall_request(request, out, session, session.stop);
+    });
     if (session.uninstall_done) schedule_binary_self_removal_and_exit();
 }
 

@@ -10,14 +10,7 @@
 namespace tessarine {
 
 // Whether the boards folder `boards` is shared, given the user's home folder `home`. Both are
-// Windows path texts, compared lexically without touching the disk:
-//   - "\" and "/" both separate, runs of separators count as one, a trailing one is ignored;
-//   - "." parts are dropped and ".." removes the part before it (never climbing above a root);
-//   - trailing full stops and spaces of a part are ignored, as Windows ignores them;
-//   - parts compare without regard to case (Unicode lower case where the text helpers map it),
-//     drive letters included;
-//   - "\\?\" and "\\.\" prefixes are looked through, and "\\?\UNC\server\share" is
-//     "\\server\share".
+// Windows path texts, compared lexically (parse_windows_path) without regard to case.
 // Shared are: a root ("C:\", "C:", "\", "\\server\share", "\\server"); the home folder; its
 // Desktop, Documents, Downloads, Music, Pictures and Videos folders; every ancestor of the home
 // folder; and a relative path naming the working directory itself (empty, ".", "a\.."). With an
@@ -26,11 +19,5 @@ namespace tessarine {
 // Drive-relative and rooted paths ("C:x", "\x") count as lying under that root; "\x" is taken to
 // be on the same drive as `home`. Short 8.3 names and links are not seen through.
 bool is_shared_boards_folder(std::wstring_view boards, std::wstring_view home);
-
-// Whether a file named `utf8_name` is a board file by its name: its extension, the part after the
-// last full stop, is exactly "tessarine" in lower case. A name whose only full stop is its first
-// character has no extension, so ".tessarine" is not one; "a.tessarine" and "a.b.tessarine" and
-// ".a.tessarine" are. Whether the entry is a regular file is for the caller to check.
-bool is_board_file_name(std::string_view utf8_name);
 
 }  // namespace tessarine

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "storage/text.h"
+#include "base/text.h"
 
 namespace tessarine {
 namespace {
@@ -120,36 +120,6 @@ TEST(IsSharedBoardsFolder, RelativePathsAreComparedAsGiven) {
         {LR"(a\..)", L"", true},
     };
     for (const SharedCase& c : cases) check(c);
-}
-
-TEST(IsBoardFileName, ExtensionRule) {
-    struct NameCase {
-        const char* name;
-        bool board;
-    };
-    const NameCase cases[] = {
-        {"a.tessarine", true},
-        {"a.b.tessarine", true},
-        {".a.tessarine", true},
-        {"..tessarine", true},
-        {"\xC3\xA9t\xC3\xA9.tessarine", true},
-        {".tessarine", false},  // Its only full stop is the first character: no extension.
-        {"tessarine", false},
-        {"a.TESSARINE", false},
-        {"a.Tessarine", false},
-        {"a.tessarine.bak", false},
-        {"a.tessarine.", false},
-        {"a.tessarine ", false},
-        {"a.tessarines", false},
-        {"atessarine", false},
-        {"", false},
-        {".", false},
-        {"..", false},
-    };
-    for (const NameCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(is_board_file_name(c.name), c.board);
-    }
 }
 
 }  // namespace

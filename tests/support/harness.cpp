@@ -1,16 +1,16 @@
 #include "support/harness.h"
 
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
 #include <thread>
 
+#include "base/text.h"
 #include "host/command_line.h"
-#include "storage/text.h"
 
 namespace tessarine::test {
 
@@ -35,7 +35,8 @@ Sandbox::Sandbox(std::string_view name) {
     appdata = root / "Roaming";
     home = root / "home";
     temp = root / "temp";
-    for (const fs::path& folder : {localappdata, appdata, home / "Desktop", home / "Documents", temp}) {
+    for (const fs::path& folder :
+         {localappdata, appdata, home / "Desktop", home / "Documents", temp}) {
         fs::create_directories(folder);
     }
 }
@@ -114,7 +115,8 @@ Process& Process::operator=(Process&& other) noexcept {
 
 Process::~Process() { kill(); }
 
-std::optional<Process> Process::start(const fs::path& program, const std::vector<std::wstring>& arguments,
+std::optional<Process> Process::start(const fs::path& program,
+                                      const std::vector<std::wstring>& arguments,
                                       const Environment& environment) {
     std::wstring command_line = build_command_line(program.native(), arguments);
     std::wstring block = environment_block(environment);
@@ -142,7 +144,9 @@ std::optional<std::uint32_t> Process::wait(std::chrono::milliseconds timeout) {
     return code;
 }
 
-bool Process::running() { return handle_ != nullptr && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT; }
+bool Process::running() {
+    return handle_ != nullptr && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT;
+}
 
 void Process::kill() {
     if (handle_ == nullptr) return;
@@ -154,8 +158,8 @@ void Process::kill() {
     handle_ = nullptr;
 }
 
-std::optional<std::chrono::steady_clock::time_point> wait_until_exists(const fs::path& file,
-                                                                       std::chrono::milliseconds timeout) {
+std::optional<std::chrono::steady_clock::time_point> wait_until_exists(
+    const fs::path& file, std::chrono::milliseconds timeout) {
     auto until = std::chrono::steady_clock::now() + timeout;
     do {
         if (fs::exists(file)) return std::chrono::steady_clock::now();
@@ -164,7 +168,8 @@ std::optional<std::chrono::steady_clock::time_point> wait_until_exists(const fs:
     return std::nullopt;
 }
 
-std::optional<std::uint16_t> wait_for_port_file(const fs::path& file, std::chrono::milliseconds timeout) {
+std::optional<std::uint16_t> wait_for_port_file(const fs::path& file,
+                                                std::chrono::milliseconds timeout) {
     auto until = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < until) {
         if (auto text = read_file(file); text && !text->empty()) {
@@ -179,8 +184,8 @@ std::optional<std::uint16_t> wait_for_port_file(const fs::path& file, std::chron
 }
 
 std::optional<std::string> talk(std::uint16_t port, const std::vector<std::string>& pieces,
-                                    std::chrono::milliseconds pause,
-                                    std::chrono::milliseconds read_timeout) {
+                                std::chrono::milliseconds pause,
+                                std::chrono::milliseconds read_timeout) {
     ensure_winsock();
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return std::nullopt;
@@ -218,7 +223,8 @@ std::string request(std::string_view method, std::string_view target, std::strin
     std::string text = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\n";
     text += std::string(extra_headers);
     if (!body.empty() || method == "POST") {
-        text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+        text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\n";
     }
     text += "\r\n";
     text += body;
@@ -247,7 +253,8 @@ void write_file(const fs::path& file, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::optional<SetupSession> SetupSession::start(const Sandbox& sandbox, std::vector<std::wstring> extra_arguments,
+std::optional<SetupSession> SetupSession::start(const Sandbox& sandbox,
+                                                std::vector<std::wstring> extra_arguments,
                                                 Environment extra_environment) {
     fs::path port_file = sandbox.root / "port.txt";
     std::error_code ignored;

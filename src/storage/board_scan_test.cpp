@@ -1,4 +1,4 @@
-#include "setup/board_scan.h"
+#include "storage/board_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "storage/path_text.h"
-#include "storage/text.h"
+#include "base/text.h"
+#include "base/windows_path.h"
 
 namespace tessarine {
 namespace {
@@ -138,6 +138,36 @@ TEST_F(BoardScan, TakesThePathVerbatim) {
               R"({"count":1})");
     EXPECT_EQ(scan_reply_body("{\"path\":" + serde_json_string(" " + text) + "}"),
               R"({"count":0})");
+}
+
+TEST(IsBoardFileName, ExtensionRule) {
+    struct NameCase {
+        const char* name;
+        bool board;
+    };
+    const NameCase cases[] = {
+        {"a.tessarine", true},
+        {"a.b.tessarine", true},
+        {".a.tessarine", true},
+        {"..tessarine", true},
+        {"\xC3\xA9t\xC3\xA9.tessarine", true},
+        {".tessarine", false},  // Its only full stop is the first character: no extension.
+        {"tessarine", false},
+        {"a.TESSARINE", false},
+        {"a.Tessarine", false},
+        {"a.tessarine.bak", false},
+        {"a.tessarine.", false},
+        {"a.tessarine ", false},
+        {"a.tessarines", false},
+        {"atessarine", false},
+        {"", false},
+        {".", false},
+        {"..", false},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_board_file_name(path_from_text(c.name).native()), c.board);
+    }
 }
 
 }  // namespace

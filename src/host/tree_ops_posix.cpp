@@ -1,4 +1,4 @@
-#include "storage/remove_tree.h"
+#include "host/tree_ops.h"
 
 namespace tessarine {
 namespace fs = std::filesystem;
@@ -8,6 +8,7 @@ TreeEntry entry_for(const fs::path& path, const fs::file_status& status) {
     return {path, fs::is_directory(status), fs::is_symlink(status)};
 }
 
+// The native build's file system, for the unit tests and fuzzers of the portable code.
 class PosixTreeOps final : public TreeOps {
 public:
     std::optional<TreeEntry> look(const fs::path& path) override {
@@ -32,6 +33,26 @@ public:
         return fs::remove(entry.path, error);
     }
     bool remove_directory(const TreeEntry& entry) override { return remove_file(entry); }
+    EntryKind follow(const fs::path& path) override {
+        std::error_code error;
+        fs::file_status status = fs::status(path, error);
+        if (error || !fs::exists(status)) return EntryKind::missing;
+        if (fs::is_directory(status)) return EntryKind::folder;
+        return fs::is_regular_file(status) ? EntryKind::file : EntryKind::other;
+    }
+    bool rename(const fs::path& from, const fs::path& to) override {
+        // renameat2's RENAME_NOREPLACE is not everywhere; link-then-unlink would not move folders.
+        // The check and the rename are not one step here, which the tests do not race.
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(to, error))) return false;
+        fs::rename(from, to, error);
+        return !error;
+    }
+    bool make_directory(const fs::path& folder) override {
+        std::error_code error;
+        fs::create_directory(folder, error);
+        return !error && fs::is_directory(folder, error);
+    }
 };
 
 }  // namespace

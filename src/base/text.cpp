@@ -1,4 +1,4 @@
-#include "storage/text.h"
+#include "base/text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -97,7 +97,8 @@ void for_each_scalar(std::string_view s, F&& f) {
 
 bool is_surrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
 
-// The simple lower-case mapping for the blocks this file knows; see to_lower_unicode.
+}  // namespace
+
 char32_t simple_lower(char32_t c) {
     const auto even_to_next = [c] { return c % 2 == 0 ? c + 1 : c; };
     const auto odd_to_next = [c] { return c % 2 == 1 ? c + 1 : c; };
@@ -180,8 +181,6 @@ char32_t simple_lower(char32_t c) {
     }
     return c;
 }
-
-}  // namespace
 
 std::string serde_json_string(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";

@@ -46,6 +46,9 @@ std::string_view trim_white_space(std::string_view utf8);
 // overlaps; the inserted text is not scanned again. An empty marker leaves the text unchanged.
 std::string replace_all(std::string_view text, std::string_view marker, std::string_view with);
 
+// `c` by the Unicode simple lower-case mapping, as far as to_lower_unicode reaches.
+char32_t simple_lower(char32_t c);
+
 // `utf8` lower-cased by the Unicode simple lower-case mapping, as far as it reaches here: ASCII,
 // Latin-1 Supplement, Latin Extended-A, the Greek and Coptic block and the Cyrillic block
 // (U+0000..U+017F and U+0370..U+04FF). Characters elsewhere are left unchanged.

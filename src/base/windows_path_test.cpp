@@ -1,10 +1,10 @@
-#include "storage/path_text.h"
+#include "base/windows_path.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "storage/text.h"
+#include "base/text.h"
 
 namespace tessarine {
 namespace {
@@ -56,8 +56,8 @@ TEST(SameWindowsPath, ComparesComponentByComponent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(utf8_from_wide(std::wstring(c.a) + L" vs " + c.b));
-        EXPECT_EQ(same_windows_path(c.a, c.b), c.same);
-        EXPECT_EQ(same_windows_path(c.b, c.a), c.same);
+        EXPECT_EQ(same_windows_path(c.a, c.b, LetterCase::exact), c.same);
+        EXPECT_EQ(same_windows_path(c.b, c.a, LetterCase::exact), c.same);
     }
 }
 

@@ -1,4 +1,4 @@
-// Finding the boards that lie in a folder: board files at the top level and one level down.
+// Board files, and finding the ones that lie in a folder: at the top level and one level down.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +7,18 @@
 #include <string>
 #include <string_view>
 
-#include "storage/remove_tree.h"
+#include "host/tree_ops.h"
 
 namespace tessarine {
 
-// Whether linked subfolders are looked into: the scan follows links, the wipe of a folder that holds
-// other things of the user's does not enter what belongs elsewhere.
+// The board-file rule, on a name as the file system spells it: the extension, the part after the
+// last full stop, is exactly "tessarine" in lower case. A name whose only full stop is its first
+// character has no extension, so ".tessarine" is not a board's name; "a.tessarine", "a.b.tessarine"
+// and ".a.tessarine" are. Whether the entry is a regular file is for the caller to check.
+bool is_board_file_name(std::basic_string_view<std::filesystem::path::value_type> name);
+
+// Whether linked subfolders are looked into: the scan follows links, the wipe of a folder that
+// holds other things of the user's does not enter what belongs elsewhere.
 enum class SubfolderLinks { follow, skip };
 
 // Calls `each` with every board file (a regular file, links followed, whose extension is exactly
@@ -21,14 +27,16 @@ enum class SubfolderLinks { follow, skip };
 // cannot be looked at is passed over. The listing gives each entry's kind with its name, so only
 // links cost a query of their own.
 // `each` gets the folder that holds the board and the board's name.
-using BoardVisitor = std::function<void(const std::filesystem::path& folder,
-                                        std::basic_string_view<std::filesystem::path::value_type> name)>;
+using BoardVisitor =
+    std::function<void(const std::filesystem::path& folder,
+                       std::basic_string_view<std::filesystem::path::value_type> name)>;
 void for_each_board_file(const std::filesystem::path& folder, SubfolderLinks links,
                          const BoardVisitor& each, TreeOps& ops = platform_tree_ops());
 
 // The number of board files that for_each_board_file finds, links followed; 0 for anything that
 // is not a folder that can be listed.
-std::uint64_t count_boards(const std::filesystem::path& folder, TreeOps& ops = platform_tree_ops());
+[[nodiscard]] std::uint64_t count_boards(const std::filesystem::path& folder,
+                                         TreeOps& ops = platform_tree_ops());
 
 // The scan reply body for a request body: {"count":N}.
 std::string scan_reply_body(std::string_view request_body);

@@ -1,0 +1,80 @@
+// The product's facts: every name, key and number that the install writes and the uninstall must
+// find again. Each is spelt here once; install, cleanup, self-removal and their tests take them
+// from here, so a file or key added in one place cannot be missed by the other.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace tessarine::product {
+
+// An ASCII text held both as UTF-8 (for pages, scripts and command texts) and as UTF-16 (for the
+// file system and the registry), both made from the one literal at compile time.
+template <std::size_t N>
+struct Fact {
+    char utf8[N];
+    wchar_t wide[N];
+    consteval Fact(const char (&literal)[N]) : utf8{}, wide{} {  // NOLINT: implicit on purpose
+        for (std::size_t i = 0; i < N; ++i) {
+            if (static_cast<unsigned char>(literal[i]) > 0x7F) throw "product facts are ASCII";
+            utf8[i] = literal[i];
+            wide[i] = static_cast<wchar_t>(literal[i]);
+        }
+    }
+    constexpr std::string_view text() const { return {utf8, N - 1}; }
+    constexpr std::wstring_view wtext() const { return {wide, N - 1}; }
+};
+
+// The version, from the build's project version: shown on both pages, recorded in the uninstall
+// entry and in the executable's manifest.
+inline constexpr Fact kVersion = TESSARINE_VERSION;
+inline constexpr Fact kName = "Tessarine";
+
+// The install folder's contents, and its default place under LOCALAPPDATA.
+inline constexpr Fact kProgramFile = "Tessarine.exe";
+inline constexpr Fact kIconFile = "Tessarine.ico";
+inline constexpr Fact kLoaderFile = "WebView2Loader.dll";
+inline constexpr Fact kInstallParent = "Programs";  // LOCALAPPDATA\Programs\Tessarine
+inline constexpr Fact kInstallFolder = "Tessarine";
+
+// The boards: the default folder (home\Documents\Tessarine), the board files' extension, and what
+// a fresh start makes in the boards folder.
+inline constexpr Fact kDocumentsFolder = "Documents";
+inline constexpr Fact kBoardsFolder = "Tessarine";
+inline constexpr Fact kBoardExtension = "tessarine";
+inline constexpr Fact kBackupsFolder = ".backups";
+inline constexpr Fact kFreshStartPrefix = "pre-fresh-start-";
+inline constexpr Fact kPersonalFolder = "Personal";
+
+// The settings folder under APPDATA with its one file, and the data folder under LOCALAPPDATA.
+inline constexpr Fact kSettingsFolder = "Tessarine";
+inline constexpr Fact kSettingsFile = "settings.json";
+inline constexpr Fact kDataFolder = "Tessarine";
+
+// The shortcuts: home\Desktop\Tessarine.lnk, and in the Start menu's Programs folder a Tessarine
+// folder with the program's and the uninstall's shortcuts.
+inline constexpr Fact kDesktopFolder = "Desktop";
+inline constexpr Fact kShortcutFile = "Tessarine.lnk";
+inline constexpr Fact kUninstallShortcutFile = "Uninstall Tessarine.lnk";
+inline constexpr Fact kStartMenuFolder = "Tessarine";
+inline constexpr Fact kStartMenuProgramsPath =
+    "Microsoft\\Windows\\Start Menu\\Programs";  // APPDATA
+
+// Registry keys under HKEY_CURRENT_USER: the uninstall entry and the file type.
+inline constexpr Fact kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarine";
+inline constexpr Fact kFileTypeKey = "Software\\Classes\\.tessarine";
+inline constexpr Fact kFileClassKey = "Software\\Classes\\Tessarine.Board";
+inline constexpr Fact kFileClass = "Tessarine.Board";
+inline constexpr Fact kFileClassName = "Tessarine Board";
+inline constexpr Fact kPublisher = "Tessarine";
+
+// The temporary folder's Edge profiles: the setup program's own, and the installed app's.
+inline constexpr Fact kSetupEdgeProfile = "TessarineSetupProfile";
+inline constexpr Fact kAppEdgeProfile = "TessarineAppProfile";
+
+// The post-install script's file name in the temporary folder.
+inline constexpr Fact kPostInstallScript = "tessarine_setup_post.ps1";
+
+}  // namespace tessarine::product

@@ -1,0 +1,97 @@
+// Owners for every kind of Windows handle the program holds. Each kind knows its own invalid value,
+// because Win32 has two: most kernel calls give a null handle on failure, CreateFileW and the
+// find calls give INVALID_HANDLE_VALUE. Move-only; closing keeps the caller's last-error value, so
+// a handle going out of scope between a failing call and last_error() changes nothing.
+#pragma once
+
+#include <winsock2.h>
+
+#include <utility>
+
+#include "host/windows.h"
+
+namespace tessarine::host {
+
+template <typename Traits>
+class Owned {
+public:
+    using Value = typename Traits::Value;
+
+    Owned() = default;
+    explicit Owned(Value value) : value_(value) {}
+    ~Owned() { reset(); }
+    Owned(Owned&& other) noexcept : value_(std::exchange(other.value_, Traits::invalid())) {}
+    Owned& operator=(Owned&& other) noexcept {
+        if (this != &other) {
+            reset();
+            value_ = std::exchange(other.value_, Traits::invalid());
+        }
+        return *this;
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+
+    [[nodiscard]] Value get() const { return value_; }
+    [[nodiscard]] bool valid() const { return value_ != Traits::invalid(); }
+    explicit operator bool() const { return valid(); }
+    // For calls that fill in a handle: the owner must be empty.
+    [[nodiscard]] Value* out() { return &value_; }
+    // Gives up ownership without closing.
+    [[nodiscard]] Value release() { return std::exchange(value_, Traits::invalid()); }
+    void reset() {
+        if (valid()) {
+            DWORD saved = GetLastError();
+            Traits::close(value_);
+            SetLastError(saved);
+        }
+        value_ = Traits::invalid();
+    }
+
+private:
+    Value value_ = Traits::invalid();
+};
+
+struct KernelHandleTraits {  // processes, threads, pipes, mutexes: null when invalid
+    using Value = HANDLE;
+    static Value invalid() { return nullptr; }
+    static void close(Value value) { CloseHandle(value); }
+};
+
+struct FileHandleTraits {  // CreateFileW: INVALID_HANDLE_VALUE when invalid
+    using Value = HANDLE;
+    static Value invalid() { return INVALID_HANDLE_VALUE; }
+    static void close(Value value) { CloseHandle(value); }
+};
+
+struct FindHandleTraits {  // FindFirstFileExW
+    using Value = HANDLE;
+    static Value invalid() { return INVALID_HANDLE_VALUE; }
+    static void close(Value value) { FindClose(value); }
+};
+
+struct SocketTraits {
+    using Value = SOCKET;
+    static Value invalid() { return INVALID_SOCKET; }
+    static void close(Value value) { closesocket(value); }
+};
+
+struct ModuleTraits {  // LoadLibraryExW
+    using Value = HMODULE;
+    static Value invalid() { return nullptr; }
+    static void close(Value value) { FreeLibrary(value); }
+};
+
+struct LocalMemoryTraits {  // buffers that FormatMessageW allocates
+    using Value = void*;
+    static Value invalid() { return nullptr; }
+    static void close(Value value) { LocalFree(value); }
+};
+
+using KernelHandle = Owned<KernelHandleTraits>;
+using FileHandle = Owned<FileHandleTraits>;
+using FindHandle = Owned<FindHandleTraits>;
+using Socket = Owned<SocketTraits>;
+using Module = Owned<ModuleTraits>;
+using LocalMemory = Owned<LocalMemoryTraits>;
+
+}  // namespace tessarine::host

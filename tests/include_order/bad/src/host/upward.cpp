@@ -1,0 +1,2 @@
+// host sits below storage.
+#include "storage/locations.h"
