@@ -35,11 +35,17 @@ std::filesystem::path find_edge_path();
 
 // What both sessions do: launch_app_window and, when Edge started, the window watcher. When the
 // watcher thread cannot be created the process stops with "failed to spawn thread" and status 101.
+// When Edge did not start, the page opens in the user's default browser, without a watcher.
 void show_in_app_window(std::string_view url, std::string_view window_size);
 
 // Starts the detached thread that looks for the product's window for about three seconds and gives
 // it its caption colours. False when the thread could not be created.
 [[nodiscard]] bool start_window_watcher();
+
+// For a second start while a page is open: looks for about three seconds for the product's window
+// (found as the watcher finds it) and brings the first one found to the front. False when none
+// showed up.
+bool bring_app_window_to_front();
 
 // Applies the caption treatment to the first visible top-level window whose title is the
 // product's. True when a window was treated. One try of the watcher.

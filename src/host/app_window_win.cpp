@@ -7,7 +7,9 @@
 #include "host/app_window.h"
 #include "host/file_ops.h"
 #include "host/process.h"
+#include "host/shell.h"
 #include "host/system.h"
+#include "host/system_dll.h"
 #include "host/window_title.h"
 #include "host/windows.h"
 
@@ -27,24 +29,16 @@ struct WindowSearch {
     bool found = false;
 };
 
-// System DLLs are loaded from the system folder when they are first needed. dwmapi.dll is not one
-// of Windows' known DLLs, so an import would be looked for beside the program first; and
 // user32.dll is loaded only by the sessions that show a window, which keeps it off every start.
-HMODULE system_dll(const wchar_t* name) {
-    return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
-
-template <typename Function>
-Function function_of(HMODULE dll, const char* name) {
-    if (dll == nullptr) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
-}
-
 struct User32 {
     BOOL(WINAPI* allow_set_foreground_window)(DWORD);
     BOOL(WINAPI* enum_windows)(WNDENUMPROC, LPARAM);
     BOOL(WINAPI* is_window_visible)(HWND);
     int(WINAPI* get_window_text)(HWND, LPWSTR, int);
+    DWORD(WINAPI* get_window_thread_process_id)(HWND, LPDWORD);
+    BOOL(WINAPI* is_iconic)(HWND);
+    BOOL(WINAPI* show_window)(HWND, int);
+    BOOL(WINAPI* set_foreground_window)(HWND);
 };
 
 const User32& user32() {
@@ -56,6 +50,11 @@ const User32& user32() {
             function_of<decltype(User32::enum_windows)>(dll, "EnumWindows"),
             function_of<decltype(User32::is_window_visible)>(dll, "IsWindowVisible"),
             function_of<decltype(User32::get_window_text)>(dll, "GetWindowTextW"),
+            function_of<decltype(User32::get_window_thread_process_id)>(dll,
+                                                                        "GetWindowThreadProcessId"),
+            function_of<decltype(User32::is_iconic)>(dll, "IsIconic"),
+            function_of<decltype(User32::show_window)>(dll, "ShowWindow"),
+            function_of<decltype(User32::set_foreground_window)>(dll, "SetForegroundWindow"),
         };
     }();
     return functions;
@@ -80,6 +79,25 @@ void apply_caption_theme(HWND window) {
     }
 }
 
+// The open session's window, for a second start: its process may take the foreground itself
+// (Edge raises its window when it hears from it), and this process, which the user just started
+// and so may set the foreground, raises it too. A minimised window is restored first.
+void bring_to_front(HWND window) {
+    const User32& functions = user32();
+    DWORD owner = 0;
+    if (functions.get_window_thread_process_id != nullptr &&
+        functions.get_window_thread_process_id(window, &owner) != 0 &&
+        functions.allow_set_foreground_window != nullptr) {
+        (void)functions.allow_set_foreground_window(owner);  // may be refused; the raise follows
+    }
+    if (functions.is_iconic != nullptr && functions.is_iconic(window) &&
+        functions.show_window != nullptr) {
+        (void)functions.show_window(window, SW_RESTORE);  // gives the earlier state, not a failure
+    }
+    // Windows may refuse the foreground and flash the window's button instead; that is its rule.
+    if (functions.set_foreground_window != nullptr) (void)functions.set_foreground_window(window);
+}
+
 BOOL CALLBACK enum_windows_proc(HWND window, LPARAM context) {
     auto* search = reinterpret_cast<WindowSearch*>(context);
     if (!user32().is_window_visible(window)) return TRUE;
@@ -91,16 +109,30 @@ BOOL CALLBACK enum_windows_proc(HWND window, LPARAM context) {
         return TRUE;
     }
     if (search->action == "theme") apply_caption_theme(window);
+    if (search->action == "front") bring_to_front(window);
     search->found = true;
     return FALSE;
 }
 
-void watch_app_window() {
+// One pass over the top-level windows with `action` for the first one that is the product's.
+// True when a window was found.
+bool act_on_first_app_window(std::string_view action) {
+    WindowSearch search{.action = action};
+    if (user32().enum_windows == nullptr) return false;
+    user32().enum_windows(enum_windows_proc, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// About three seconds of looks, 30 ms apart: as long as Edge may take to show a new window.
+bool retry_for_app_window(std::string_view action) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        if (theme_first_app_window()) return;
+        if (act_on_first_app_window(action)) return true;
     }
+    return false;
 }
+
+void watch_app_window() { (void)retry_for_app_window("theme"); }
 
 }  // namespace
 
@@ -141,22 +173,28 @@ Result<std::uint32_t> launch_app_window(std::string_view url, std::string_view w
     std::filesystem::path profile = app_profile_directory();
     seed_profile(profile);
     std::filesystem::path edge = find_edge_path();
+    auto allow_foreground = user32().allow_set_foreground_window;
+    // Granting the foreground is a courtesy to the window, also to the default browser's when
+    // there is no Edge; it may be refused.
+    if (allow_foreground != nullptr) (void)allow_foreground(ASFW_ANY);
     if (!edge.has_parent_path()) {
         auto found = search_program(edge.native());
         if (!found) return std::unexpected(Error{"search_program", ERROR_FILE_NOT_FOUND});
         edge = *found;
     }
-    auto allow_foreground = user32().allow_set_foreground_window;
-    // Granting the foreground is a courtesy to the window; it may be refused.
-    if (allow_foreground != nullptr) (void)allow_foreground(ASFW_ANY);
     Result<std::uint32_t> id = start_program(edge, edge_arguments(url, window_size, profile));
     if (id && allow_foreground != nullptr) (void)allow_foreground(*id);
     return id;
 }
 
 void show_in_app_window(std::string_view url, std::string_view window_size) {
-    // Without Edge the session still serves, and ends by its idle rule.
-    if (!launch_app_window(url, window_size)) return;
+    if (!launch_app_window(url, window_size)) {
+        // Without Edge the page opens in the default browser, whose window is not the product's,
+        // so no watcher looks for it. Without a browser either, the session still serves, nobody
+        // connects, and it ends by its idle rule.
+        (void)open_in_default_browser(url);
+        return;
+    }
     if (!start_window_watcher()) {
         std::fputs("failed to spawn thread\n", stderr);
         std::exit(101);
@@ -172,11 +210,8 @@ bool start_window_watcher() {
     }
 }
 
-bool theme_first_app_window() {
-    WindowSearch search;
-    if (user32().enum_windows == nullptr) return false;
-    user32().enum_windows(enum_windows_proc, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
+bool theme_first_app_window() { return act_on_first_app_window("theme"); }
+
+bool bring_app_window_to_front() { return retry_for_app_window("front"); }
 
 }  // namespace tessarine::host

@@ -1,13 +1,17 @@
-// The setup session on a machine without Edge. This program runs in a Wine prefix of its own that
-// has no Edge at either fixed path nor on the search path.
+// The sessions on a machine without Edge. This program runs in a Wine prefix of its own that has
+// no Edge at either fixed path nor on the search path. The page then opens in the default browser:
+// whatever the prefix names as the open command of the http scheme, which each test sets.
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <future>
 #include <thread>
 
 #include "host/windows.h"
 #include "support/harness.h"
+#include "support/stand_in_log.h"
+#include "support/uninstall_fixture.h"
 
 namespace tessarine::test {
 namespace {
@@ -51,8 +55,100 @@ private:
     bool ok_ = false;
 };
 
-TEST(NoEdge, NothingIsStartedAndTheSessionEndsByItself) {
+// Wine takes the command for an http address from the machine's classes.
+void set_http_open_command(const std::wstring& command) {
+    wchar_t folder[MAX_PATH];
+    UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+    auto reg = Process::start(fs::path(std::wstring(folder, n)) / L"reg.exe",
+                              {L"add", L"HKLM\\Software\\Classes\\http\\shell\\open\\command",
+                               L"/ve", L"/d", command, L"/f"},
+                              {});
+    ASSERT_TRUE(reg);
+    ASSERT_EQ(reg->wait(30s), 0u);
+}
+
+// The port of "http://127.0.0.1:PORT/", or 0.
+std::uint16_t page_port(std::string_view url) {
+    constexpr std::string_view prefix = "http://127.0.0.1:";
+    if (!url.starts_with(prefix) || !url.ends_with("/")) return 0;
+    url.remove_prefix(prefix.size());
+    url.remove_suffix(1);
+    std::uint16_t port = 0;
+    auto [end, error] = std::from_chars(url.data(), url.data() + url.size(), port);
+    return error == std::errc() && end == url.data() + url.size() ? port : 0;
+}
+
+constexpr std::string_view kFixedJson =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: "
+    "close\r\n\r\n{}";
+constexpr std::string_view kFixedClose =
+    "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+
+TEST(NoEdge, BothPagesOpenInTheDefaultBrowserAndTheSessionServesThere) {
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> arguments;
+        std::string api;  // the session's route prefix
+    };
+    const Case cases[] = {
+        {"setup", {}, "/api/setup/"},
+        {"uninstall", {L"--uninstall"}, "/api/uninstall/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox(std::string("no-edge-browser-") + c.name);
+        const fs::path browser_log = sandbox.root / "browser.log";
+        const fs::path dwm_log = sandbox.root / "dwm.log";
+        ASSERT_NO_FATAL_FAILURE(set_http_open_command(
+            L"\"" + (build_dir() / "fake_browser.exe").native() + L"\" \"%1\""));
+        // The uninstall page deletes the program that showed it once it has uninstalled; this
+        // one is closed before, but runs from a copy all the same.
+        const fs::path program = sandbox.root / "app" / "Tessarine.exe";
+        copy_program(program);
+
+        DecoyWindow decoy;
+        ASSERT_TRUE(decoy.ok());
+        Environment environment = sandbox.environment();
+        environment.push_back({L"TESSARINE_FAKE_BROWSER_LOG", browser_log.native()});
+        environment.push_back({L"WINEDLLOVERRIDES", L"dwmapi=n"});
+        environment.push_back({L"TESSARINE_FAKE_DWM_LOG", dwm_log.native()});
+        auto process = Process::start(program, c.arguments, environment);
+        ASSERT_TRUE(process);
+
+        ASSERT_TRUE(wait_until_exists(browser_log, 20s)) << "the default browser was not started";
+        std::vector<StandInRun> runs;
+        ASSERT_TRUE(eventually(
+            [&] {
+                runs = read_stand_in_log(browser_log).value_or(std::vector<StandInRun>{});
+                return !runs.empty();
+            },
+            5s));
+        ASSERT_EQ(runs.size(), 1u);
+        ASSERT_EQ(runs[0].args.size(), 1u) << runs[0].raw;
+        const std::uint16_t port = page_port(runs[0].args[0]);
+        ASSERT_NE(port, 0) << runs[0].raw;
+
+        // The session serves the browser as it would serve Edge: the page, the heartbeat, the
+        // close. The first 3 s of the setup session ignore a bare close, not the explicit one.
+        std::string page = talk(port, request("GET", "/")).value_or("");
+        EXPECT_EQ(reply_status(page), 200);
+        EXPECT_NE(page.find("Tessarine</title>"), std::string::npos);
+        EXPECT_EQ(talk(port, request("GET", c.api + "heartbeat")), kFixedJson);
+        std::this_thread::sleep_for(1s);  // longer than the watcher's first look
+        EXPECT_EQ(talk(port, request("POST", c.api + "close?explicit=1")), kFixedClose);
+        EXPECT_EQ(process->wait(10s), 0u);
+
+        EXPECT_FALSE(fs::exists(sandbox.edge_log())) << read_file(sandbox.edge_log()).value_or("");
+        EXPECT_FALSE(fs::exists(dwm_log)) << "a watcher ran: " << read_file(dwm_log).value_or("");
+        EXPECT_EQ(read_stand_in_log(browser_log).value_or(std::vector<StandInRun>{}).size(), 1u);
+    }
+}
+
+TEST(NoEdge, WithoutADefaultBrowserEitherNothingIsStartedAndTheSessionEndsByItself) {
     Sandbox sandbox("no-edge");
+    // An open command whose program is not there: the default browser cannot be started.
+    ASSERT_NO_FATAL_FAILURE(set_http_open_command(
+        L"\"" + (sandbox.root / "no-browser" / "browser.exe").native() + L"\" \"%1\""));
     ASSERT_FALSE(fs::exists(R"(C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe)"));
     ASSERT_FALSE(fs::exists(R"(C:\Program Files\Microsoft\Edge\Application\msedge.exe)"));
 
