@@ -74,6 +74,10 @@ inline constexpr Fact kPublisher = "Tessarine";
 inline constexpr Fact kSetupEdgeProfile = "TessarineSetupProfile";
 inline constexpr Fact kAppEdgeProfile = "TessarineAppProfile";
 
+// The named mutex that lets one page per user be open at a time, in the logon session's local
+// namespace and followed by a hash of the user's LOCALAPPDATA.
+inline constexpr Fact kPageLock = "TessarineSetupPage";
+
 // The post-install script's file name in the temporary folder.
 inline constexpr Fact kPostInstallScript = "tessarine_setup_post.ps1";
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "setup/install_request.h"
@@ -11,6 +12,9 @@ namespace tessarine {
 struct InstallContext {
     std::filesystem::path running_program;
     std::wstring appdata;
+    // Called right before the installed copy is started: the session lets go of the one-page
+    // lock, so that the copy opens its own page while this one closes.
+    std::function<void()> before_launch;
 };
 
 // Installs for the current user and gives the whole HTTP reply: 200 with {"ok":true,...}, or 500

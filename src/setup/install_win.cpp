@@ -63,7 +63,10 @@ std::string run_install(const InstallRequest& request, const InstallContext& con
         .appdata = context.appdata,
     });
     // `launched` repeats the request's flag; a program that would not start is not reported.
-    if (request.launch) (void)host::start_program(installed_program, {});
+    if (request.launch) {
+        if (context.before_launch) context.before_launch();
+        (void)host::start_program(installed_program, {});
+    }
     return json_reply(install_success_body(request.launch));
 }
 

@@ -2,6 +2,7 @@
 #include "base/windows_path.h"
 #include "host/app_window.h"
 #include "host/file_ops.h"
+#include "host/page_lock.h"
 #include "host/socket.h"
 #include "host/system.h"
 #include "server/serve_loop.h"
@@ -43,9 +44,23 @@ void run_native_install_cli(const SetupOptions& options) {
     std::optional<std::filesystem::path> install_dir = default_install_folder();
     std::optional<std::wstring> appdata = host::environment_variable(L"APPDATA");
     if (!program || !install_dir || !appdata) return;
-    session.install_context = {*program, *appdata};
+    session.install_context.running_program = *program;
+    session.install_context.appdata = *appdata;
     session.install_dir_text = path_text(*install_dir);
     session.boards_dir_text = path_text(boards_folder());
+
+    // One page per user: a start while another page is open shows that page instead. A session
+    // for a port file shows no page and takes no lock.
+    std::optional<host::PageLock> lock;
+    if (!options.port_file) {
+        lock = host::PageLock::take(host::environment_variable(L"LOCALAPPDATA").value_or(L""));
+        if (!lock) {
+            // Nothing more to do when the other page's window has not shown up (yet).
+            (void)host::bring_app_window_to_front();
+            return;
+        }
+        session.install_context.before_launch = [&lock] { lock->release(); };
+    }
 
     // Without a listener there is no page to show; the session ends quietly, with status 0.
     host::Result<std::unique_ptr<Listener>> bound = host::bind_loopback_listener();

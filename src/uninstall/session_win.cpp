@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/windows_path.h"
 #include "host/app_window.h"
+#include "host/page_lock.h"
 #include "host/process.h"
 #include "host/socket.h"
 #include "host/system.h"
@@ -47,6 +48,14 @@ struct UninstallSession final : UninstallWork {
 }  // namespace
 
 void run_native_uninstall_cli() {
+    // One page per user, whether setup's or this one: a start while another page is open shows
+    // that page instead. The lock is held until the process ends, also through the self-removal.
+    std::optional<host::PageLock> lock =
+        host::PageLock::take(host::environment_variable(L"LOCALAPPDATA").value_or(L""));
+    if (!lock) {
+        (void)host::bring_app_window_to_front();  // nothing more to do when none shows up
+        return;
+    }
     UninstallSession session;
     session.boards_dir_text = path_text(boards_folder());
 

@@ -1,0 +1,32 @@
+#include "host/page_lock.h"
+
+#include <cstdint>
+
+#include "base/product.h"
+
+namespace tessarine::host {
+
+std::wstring page_lock_name(std::wstring_view localappdata) {
+    while (!localappdata.empty() && (localappdata.back() == L'\\' || localappdata.back() == L'/')) {
+        localappdata.remove_suffix(1);
+    }
+    // 64-bit FNV-1a over the UTF-16 code units, low byte first.
+    std::uint64_t hash = 0xcbf29ce484222325;
+    auto mix = [&](unsigned byte) {
+        hash ^= byte;
+        hash *= 0x100000001b3;
+    };
+    for (wchar_t unit : localappdata) {
+        if (unit >= L'A' && unit <= L'Z') unit = static_cast<wchar_t>(unit - L'A' + L'a');
+        if (unit == L'/') unit = L'\\';
+        mix(static_cast<unsigned>(unit) & 0xFF);
+        mix((static_cast<unsigned>(unit) >> 8) & 0xFF);
+    }
+    std::wstring name = L"Local\\" + std::wstring(product::kPageLock.wtext()) + L"-";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        name += L"0123456789abcdef"[(hash >> shift) & 0xF];
+    }
+    return name;
+}
+
+}  // namespace tessarine::host

@@ -1,0 +1,38 @@
+// One page per user at a time: a session that shows a page holds a named mutex for its life, and
+// a second start that finds it held gives way to the open page.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessarine::host {
+
+// "Local\" (the logon session's namespace), the product's lock name and a hash of this user's
+// LOCALAPPDATA in 16 hexadecimal digits, so that two users, or two test profiles of one user,
+// never share a lock. The path is taken without regard to ASCII letter case, with either slash,
+// and without separators at its end, as Windows takes a folder name.
+std::wstring page_lock_name(std::wstring_view localappdata);
+
+class PageLock {
+public:
+    // The lock named after `localappdata`, or nothing when another session holds it. A lock that
+    // cannot be made for any other reason is taken as free (an empty lock): a second page is
+    // better than none.
+    [[nodiscard]] static std::optional<PageLock> take(std::wstring_view localappdata);
+
+    PageLock(PageLock&& other) noexcept;
+    PageLock& operator=(PageLock&& other) noexcept;
+    PageLock(const PageLock&) = delete;
+    PageLock& operator=(const PageLock&) = delete;
+    ~PageLock();
+
+    // Lets the next start take the lock while this session goes on.
+    void release();
+
+private:
+    explicit PageLock(void* mutex) : mutex_(mutex) {}
+    void* mutex_ = nullptr;  // the mutex's handle, null once released
+};
+
+}  // namespace tessarine::host
