@@ -4,6 +4,7 @@
 #include "base/windows_path.h"
 #include "host/file_ops.h"
 #include "host/process.h"
+#include "host/shell.h"
 #include "host/system.h"
 #include "setup/post_install_script.h"
 #include "setup/shell_integration.h"
@@ -39,9 +40,12 @@ void run_shell_integration(const ShellIntegration& request) {
     }
     const std::array<std::wstring, 5> arguments{L"-NoProfile", L"-ExecutionPolicy", L"Bypass",
                                                 L"-File", script.native()};
-    (void)host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden);
+    const bool ran =
+        host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden).has_value();
     // A script left behind holds only what the uninstall entry shows anyway.
     (void)host::delete_file(script);
+    // The script has written the file type: Explorer shows its icon and open command at once.
+    if (ran) host::announce_association_change();
 }
 
 }  // namespace tessarine

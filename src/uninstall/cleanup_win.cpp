@@ -3,6 +3,7 @@
 #include "base/product.h"
 #include "host/file_ops.h"
 #include "host/process.h"
+#include "host/shell.h"
 #include "host/system.h"
 #include "storage/board_scan.h"
 #include "storage/locations.h"
@@ -65,6 +66,8 @@ void perform_clean_uninstall_cleanup(bool wipe) {
                                                     L"/f"};
         (void)host::run_tool(host::reg_path(), arguments, host::ToolWindow::shown);
     }
+    // Explorer drops the file type's icon and open command at once rather than at its next start.
+    host::announce_association_change();
     fs::path temp = host::temp_directory();
     remove_tree_if_exists(temp / product::kSetupEdgeProfile.wtext());
     remove_tree_if_exists(temp / product::kAppEdgeProfile.wtext());
