@@ -52,6 +52,11 @@ mkdir -p "$build_dir/wine"
         # Loaded only by processes that run with WINEDLLOVERRIDES=dwmapi=n.
         install_file "$build_dir/fake_dwmapi.dll" "$c/windows/system32/dwmapi.dll"
     fi
+    if [ -e "$build_dir/fake_shell32.dll" ]; then
+        # In the place of Wine's placeholder file; loaded only by a program that the prefix's
+        # registry names under AppDefaults with shell32=native.
+        install_file "$build_dir/fake_shell32.dll" "$c/windows/system32/shell32.dll"
+    fi
 ) 9>"$build_dir/wine/$name.lock"
 
 # Keep the prefix's wineserver (and the services it starts) alive between the test programs, which
