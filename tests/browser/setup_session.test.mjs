@@ -4,7 +4,8 @@
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, sentInFirst } from './lib/browser.mjs';
+import { auditState } from './lib/audit.mjs';
+import { asBrowserTab, answerRoute, launchBrowser, sentInFirst } from './lib/browser.mjs';
 import { openSetup } from './lib/fixtures.mjs';
 import { waitFor } from './lib/sessions.mjs';
 
@@ -47,6 +48,29 @@ describe('setup page: session', () => {
                 assert.deepEqual(closes.map((r) => [r.method, r.path]), [['POST', '/api/setup/close?explicit=1']]);
                 assert.equal(await session.waitForExit(5000), true);
             }
+        }
+    });
+
+    test('in a browser tab that stays open, Cancel and the close after an install leave a line saying so', async (t) => {
+        const NOTE = 'You can close this tab now.';
+        for (const row of [{ name: 'cancel', installed: false }, { name: 'installed', installed: true }]) {
+            const { session, page } = await openSetup(t, browser);
+            await asBrowserTab(page);
+            assert.equal(await page.isVisible('#closeNote'), false, row.name);
+            if (row.installed) {
+                await answerRoute(page, '**/api/setup/install', { ok: true, launched: true });
+                await page.getByRole('button', { name: 'Install Tessarine' }).click();
+            } else {
+                await page.getByRole('button', { name: 'Cancel' }).click();
+            }
+            await page.waitForSelector('#closeNote', { state: 'visible', timeout: 5000 });
+            assert.equal(page.isClosed(), false, 'Chromium did not close the tab');
+            assert.equal(await page.evaluate(() => [window.__closeCalls, window.closed].join()), '1,false');
+            assert.equal(await page.textContent('#closeNote'), NOTE);
+            assert.equal(await page.isVisible('#formView'), false, 'the form is gone with its session');
+            if (row.installed) assert.equal(await page.textContent('#progTitle'), 'Tessarine is installed!');
+            assert.equal(await session.waitForExit(5000), true, 'the explicit close ended the session');
+            await auditState(page, `setup-tab-${row.name}`);
         }
     });
 });

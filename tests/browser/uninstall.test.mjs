@@ -8,7 +8,7 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { auditState } from './lib/audit.mjs';
-import { answerRoute, computed, holdRoute, launchBrowser, sent, sentInFirst, settle } from './lib/browser.mjs';
+import { answerRoute, asBrowserTab, computed, holdRoute, launchBrowser, sent, sentInFirst, settle } from './lib/browser.mjs';
 import { openUninstall } from './lib/fixtures.mjs';
 import { buildDir, waitFor } from './lib/sessions.mjs';
 
@@ -206,4 +206,30 @@ describe('uninstall page: real uninstall', () => {
             assert.ok(existsSync(path.join(buildDir, 'Tessarine.exe')), 'the build\'s program stays');
         });
     }
+});
+
+describe('uninstall page: in a browser tab', () => {
+    test('where the tab stays open, Cancel and Close after an uninstall leave a line saying so', async (t) => {
+        for (const row of [{ name: 'cancel', uninstalled: false }, { name: 'uninstalled', uninstalled: true }]) {
+            const { session, page } = await openUninstall(t, browser);
+            await asBrowserTab(page);
+            if (row.uninstalled) {
+                await answerRoute(page, '**/api/uninstall/run', { ok: true, wipeDocs: false });
+                await uninstallButton(page).click();
+                await page.waitForSelector('#doneView', { state: 'visible' });
+                assert.equal(await page.isVisible('#closeNote'), false);
+                await page.getByRole('button', { name: 'Close' }).click();
+            } else {
+                await page.getByRole('button', { name: 'Cancel' }).click();
+            }
+            await page.waitForSelector('#closeNote', { state: 'visible', timeout: 5000 });
+            assert.equal(page.isClosed(), false, 'Chromium did not close the tab');
+            assert.equal(await page.evaluate(() => [window.__closeCalls, window.closed].join()), '1,false');
+            assert.equal(await page.textContent('#closeNote'), 'You can close this tab now.');
+            assert.equal(await page.isVisible('#formView'), false, 'the form is gone with its session');
+            assert.equal(await page.isVisible('#doneView'), row.uninstalled, row.name);
+            assert.equal(await session.waitForExit(5000), true, 'the close ended the session');
+            await auditState(page, `uninstall-tab-${row.name}`);
+        }
+    });
 });

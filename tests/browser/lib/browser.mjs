@@ -128,3 +128,22 @@ export function computed(page, selector, properties) {
         return Object.fromEntries(names.map((name) => [name, style.getPropertyValue(name)]));
     }, properties);
 }
+
+// Gives the page back Chromium's own window.close (taken from a hidden frame of the page, since
+// openPage replaced the page's) and adds a history entry, so that the page is what a browser tab
+// opened on the address is: Chromium refuses to close a window with more than one entry that no
+// script opened, and the call has no effect.
+export async function asBrowserTab(page) {
+    await page.evaluate(() => {
+        const frame = document.createElement('iframe');
+        frame.hidden = true;
+        frame.title = 'close';
+        document.body.append(frame);
+        const close = frame.contentWindow.close;
+        window.close = () => {
+            window.__closeCalls += 1;
+            close.call(window);
+        };
+        history.pushState(null, '', location.href);
+    });
+}
