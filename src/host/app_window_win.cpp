@@ -79,9 +79,9 @@ void apply_caption_theme(HWND window) {
     }
 }
 
-// The open session's window, for a second start: its process may take the foreground itself
-// (Edge raises its window when it hears from it), and this process, which the user just started
-// and so may set the foreground, raises it too. A minimised window is restored first.
+// The open session's window, for a second start. The window's process is allowed the foreground
+// too, and this process, which the user has just started and so may set it, raises the window.
+// A minimised window is restored first.
 void bring_to_front(HWND window) {
     const User32& functions = user32();
     DWORD owner = 0;
@@ -92,7 +92,7 @@ void bring_to_front(HWND window) {
     }
     if (functions.is_iconic != nullptr && functions.is_iconic(window) &&
         functions.show_window != nullptr) {
-        (void)functions.show_window(window, SW_RESTORE);  // gives the earlier state, not a failure
+        (void)functions.show_window(window, SW_RESTORE);  // tells the earlier state, not an outcome
     }
     // Windows may refuse the foreground and flash the window's button instead; that is its rule.
     if (functions.set_foreground_window != nullptr) (void)functions.set_foreground_window(window);
