@@ -134,7 +134,12 @@ TEST(NoEdge, BothPagesOpenInTheDefaultBrowserAndTheSessionServesThere) {
         EXPECT_EQ(reply_status(page), 200);
         EXPECT_NE(page.find("Tessarine</title>"), std::string::npos);
         EXPECT_EQ(talk(port, request("GET", c.api + "heartbeat")), kFixedJson);
-        std::this_thread::sleep_for(1s);  // longer than the watcher's first look
+
+        // A second start finds the page open and opens no second tab.
+        auto second = Process::start(program, c.arguments, environment);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->wait(8s), 0u);
+        EXPECT_EQ(talk(port, request("GET", c.api + "heartbeat")), kFixedJson);
         EXPECT_EQ(talk(port, request("POST", c.api + "close?explicit=1")), kFixedClose);
         EXPECT_EQ(process->wait(10s), 0u);
 
