@@ -44,7 +44,7 @@ std::wstring build_command_line(std::wstring_view program, std::span<const std::
 
 std::wstring build_cmd_command_line(std::wstring_view cmd_program, std::wstring_view command_text) {
     std::wstring out = quote_argument(cmd_program);
-    out.append(L" /C ");
+    out.append(L" /V:OFF /C ");
     out.append(command_text);
     return out;
 }
@@ -52,7 +52,9 @@ std::wstring build_cmd_command_line(std::wstring_view cmd_program, std::wstring_
 std::vector<std::wstring> split_command_line(std::wstring_view line) {
     std::vector<std::wstring> arguments;
     std::size_t i = 0;
-    auto blank = [&](std::size_t at) { return at < line.size() && (line[at] == L' ' || line[at] == L'\t'); };
+    auto blank = [&](std::size_t at) {
+        return at < line.size() && (line[at] == L' ' || line[at] == L'\t');
+    };
 
     std::wstring program;
     if (i < line.size() && line[i] == L'"') {

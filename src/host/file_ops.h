@@ -35,6 +35,18 @@ namespace tessarine::host {
 // Deletes a file; a read-only one too.
 [[nodiscard]] Result<> delete_file(const std::filesystem::path& file);
 
+// Renames a file or folder within its volume, never replacing what is at `to`. A running program
+// or a loaded library can be renamed although it cannot be deleted or written.
+[[nodiscard]] Result<> rename_file(const std::filesystem::path& from,
+                                   const std::filesystem::path& to);
+
+// Whether the failure says that the name is taken already (ERROR_ALREADY_EXISTS,
+// ERROR_FILE_EXISTS).
+[[nodiscard]] bool is_name_taken(const Error& error);
+// Whether the failure says that there is nothing at the path or its folder is missing
+// (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND).
+[[nodiscard]] bool is_not_found(const Error& error);
+
 enum class Kind { missing, file, folder };
 // What the path names, links followed; missing also when it cannot be looked at.
 [[nodiscard]] Kind kind_of(const std::filesystem::path& path);

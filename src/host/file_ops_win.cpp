@@ -99,6 +99,19 @@ Result<> delete_file(const fs::path& file) {
     return std::unexpected(last_error("DeleteFileW"));
 }
 
+Result<> rename_file(const fs::path& from, const fs::path& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), 0)) return {};
+    return std::unexpected(last_error("MoveFileExW"));
+}
+
+bool is_name_taken(const Error& error) {
+    return error.code == ERROR_ALREADY_EXISTS || error.code == ERROR_FILE_EXISTS;
+}
+
+bool is_not_found(const Error& error) {
+    return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
+}
+
 Kind kind_of(const fs::path& path) {
     // CreateFileW with FILE_FLAG_BACKUP_SEMANTICS opens through links, folders included, which
     // GetFileAttributesW would not follow.

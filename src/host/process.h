@@ -32,10 +32,21 @@ struct EnvironmentVariable {
     std::wstring value;
 };
 
-// Starts cmd.exe with "/C" and the command text passed literally, releases its handles at once and
-// never waits for it. `environment` is added to the child's environment only.
+// Starts cmd.exe with "/V:OFF /C" and the command text passed literally, releases its handles at
+// once and never waits for it. The child's environment is `environment` and, from this process's own, only
+// the variables that the system's programs need to start (kCmdInherits); its working folder is the
+// system folder, so that it holds no folder open that the command is to remove.
+//
+// cmd.exe expands a variable of the text once and never looks inside its value, so a path passed
+// as a variable is taken as it is. Wine's cmd does look inside, and would expand a %USERNAME% in a
+// folder's name; without the user's variables there is nothing there for it to expand.
 [[nodiscard]] Result<> start_cmd_detached(std::wstring_view command_text,
                                           std::span<const EnvironmentVariable> environment = {});
+
+// The variables that start_cmd_detached passes on: the Windows folder (which the network stack
+// that ping uses needs), the system drive, and the program search.
+inline constexpr std::wstring_view kCmdInherits[] = {L"SystemRoot", L"windir", L"SystemDrive",
+                                                     L"PATH", L"PATHEXT"};
 
 // Starts a program as an ordinary child (inherited environment, working folder and standard
 // handles; its window shows normally) and releases its handles. Gives its process id.
@@ -51,8 +62,10 @@ std::filesystem::path cmd_path();
 // of PATH; never in the running program's folder nor the current one.
 [[nodiscard]] std::optional<std::filesystem::path> search_program(std::wstring_view file_name);
 
-// The environment block of this process with `extra` set on top (replacing variables of the same
-// names, compared without regard to case), sorted as CreateProcessW expects.
-[[nodiscard]] std::wstring environment_block_with(std::span<const EnvironmentVariable> extra);
+// An environment block of the variables of this process named in `inherited` (names compared
+// without regard to case), with `extra` set on top (replacing variables of the same names), sorted
+// as CreateProcessW expects.
+[[nodiscard]] std::wstring environment_block_with(std::span<const std::wstring_view> inherited,
+                                                  std::span<const EnvironmentVariable> extra);
 
 }  // namespace tessarine::host

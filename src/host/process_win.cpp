@@ -49,9 +49,10 @@ struct Started {
 struct ProcessOptions {
     DWORD flags = 0;
     // Exactly the handles the child gets; empty means the standard handles are not redirected.
-    std::span<HANDLE> inherit;
+    std::span<HANDLE> inherit{};
     const STARTUPINFOW* startup = nullptr;
-    const std::wstring* environment = nullptr;  // a whole block, or the parent's own
+    const std::wstring* environment = nullptr;              // a whole block, or the parent's own
+    const std::filesystem::path* working_folder = nullptr;  // or the parent's own
 };
 
 // CreateProcessW with the program's full path as the application name, so no search happens.
@@ -87,7 +88,8 @@ Result<Started> create_process(const std::filesystem::path& program, std::wstrin
     }
     PROCESS_INFORMATION process{};
     BOOL ok = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr,
-                             options.inherit.empty() ? FALSE : TRUE, flags, environment, nullptr,
+                             options.inherit.empty() ? FALSE : TRUE, flags, environment,
+                             options.working_folder ? options.working_folder->c_str() : nullptr,
                              &info.StartupInfo, &process);
     Error error = last_error("CreateProcessW");
     if (info.lpAttributeList != nullptr) DeleteProcThreadAttributeList(info.lpAttributeList);
@@ -163,11 +165,11 @@ Result<ToolRun> run_tool(const std::filesystem::path& program,
 Result<> start_cmd_detached(std::wstring_view command_text,
                             std::span<const EnvironmentVariable> environment) {
     std::filesystem::path program = cmd_path();
-    std::wstring block;
-    if (!environment.empty()) block = environment_block_with(environment);
+    std::filesystem::path folder = system_directory();
+    std::wstring block = environment_block_with(kCmdInherits, environment);
     Result<Started> started =
         create_process(program, build_cmd_command_line(program.native(), command_text),
-                       {.environment = environment.empty() ? nullptr : &block});
+                       {.environment = &block, .working_folder = &folder});
     if (!started) return std::unexpected(started.error());
     return {};
 }
@@ -215,15 +217,19 @@ std::optional<std::filesystem::path> search_program(std::wstring_view file_name)
     return std::nullopt;
 }
 
-std::wstring environment_block_with(std::span<const EnvironmentVariable> extra) {
+std::wstring environment_block_with(std::span<const std::wstring_view> inherited,
+                                    std::span<const EnvironmentVariable> extra) {
     std::vector<std::wstring> entries;
     if (wchar_t* strings = GetEnvironmentStringsW()) {
         for (const wchar_t* at = strings; *at != L'\0';) {
             std::wstring_view entry(at);
+            std::wstring_view name = entry_name(entry);
+            bool wanted = std::ranges::any_of(
+                inherited, [&](std::wstring_view kept) { return names_equal(name, kept); });
             bool replaced = std::ranges::any_of(extra, [&](const EnvironmentVariable& variable) {
-                return names_equal(entry_name(entry), variable.name);
+                return names_equal(name, variable.name);
             });
-            if (!replaced) entries.emplace_back(entry);
+            if (wanted && !replaced) entries.emplace_back(entry);
             at += entry.size() + 1;
         }
         FreeEnvironmentStringsW(strings);

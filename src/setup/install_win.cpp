@@ -1,6 +1,3 @@
-#include <span>
-
-#include "assets/embedded.h"
 #include "base/product.h"
 #include "base/windows_path.h"
 #include "host/file_ops.h"
@@ -10,19 +7,11 @@
 #include "setup/install.h"
 #include "setup/shell_integration.h"
 #include "storage/locations.h"
+#include "storage/program_files.h"
 #include "storage/remove_tree.h"
 
 namespace tessarine {
 namespace fs = std::filesystem;
-namespace {
-
-// The icon and the loader are best effort: a missing icon shows the default one, and the app does
-// without its loader until the next install.
-void write_asset(const fs::path& file, std::span<const char> bytes) {
-    (void)host::write_file_bytes(file, std::string_view(bytes.data(), bytes.size()));
-}
-
-}  // namespace
 
 std::string run_install(const InstallRequest& request, const InstallContext& context) {
     fs::path install_dir = path_from_text(request.install_dir);
@@ -33,13 +22,9 @@ std::string run_install(const InstallRequest& request, const InstallContext& con
     if (auto made = host::create_directories(install_dir); !made) {
         return json_error_reply(install_failure_body(made.error().text()));
     }
-    // The installed copy installing into its own folder has nothing to copy.
-    if (!same_windows_path(context.running_program.native(), installed_program.native(),
-                           LetterCase::ignore)) {
-        if (auto copied = host::copy_file_replacing(context.running_program, installed_program);
-            !copied) {
-            return json_error_reply(install_failure_body(copied.error().text()));
-        }
+    // The program, the icon and the loader, each set aside first when it is in use.
+    if (auto placed = place_program_files(install_dir, context.running_program); !placed) {
+        return json_error_reply(install_failure_body(placed.error().text()));
     }
     // A boards folder that cannot be made is made by the app when it first saves.
     (void)host::create_directories(boards);
@@ -51,8 +36,6 @@ std::string run_install(const InstallRequest& request, const InstallContext& con
     if (!same_windows_path(boards.native(), get_default_root_dir().native(), LetterCase::ignore)) {
         write_custom_storage_root(path_text(boards));
     }
-    write_asset(icon_file, assets::icon_file());
-    write_asset(install_dir / product::kLoaderFile.wtext(), assets::webview2_loader());
     run_shell_integration({
         .installed_program = installed_program,
         .icon_file = icon_file,

@@ -10,16 +10,16 @@ namespace {
 
 constexpr std::string_view kDelay = "ping 127.0.0.1 -n 3 > NUL";
 
-// Whether `program` is the file Tessarine.exe directly in `folder`; file names compare without
-// regard to case.
-bool is_folder_program(std::string_view program, std::string_view folder) {
-    std::wstring installed = wide_from_utf8(folder);
-    installed.append(L"\\").append(product::kProgramFile.wtext());
-    return same_windows_path(wide_from_utf8(program), installed, LetterCase::ignore);
+std::wstring in_folder(std::wstring_view folder, std::wstring_view name) {
+    return std::wstring(folder).append(L"\\").append(name);
 }
 
-void append_delete(std::string& out, std::string_view folder, std::string_view file) {
-    out.append(" & del /F /Q \"").append(folder).append("\\").append(file).append("\"");
+// Adds the variable and gives the text that refers to it, in double quotes.
+std::string reference(SelfRemovalCommand& command, std::string_view stem, std::string_view suffix,
+                      const std::wstring& value) {
+    std::string name = std::string(stem) + "_" + std::string(suffix);
+    command.variables.push_back({wide_from_utf8(name), value});
+    return "\"%" + name + "%\"";
 }
 
 }  // namespace
@@ -33,18 +33,33 @@ SelfRemovalForm choose_self_removal_form(std::string_view folder_text_utf8) {
     return SelfRemovalForm::program_only;
 }
 
-std::string build_self_removal_command(std::string_view program_text,
-                                       std::string_view folder_text) {
-    std::string command(kDelay);
-    command.append(" & del /F /Q \"").append(program_text).append("\"");
-    if (choose_self_removal_form(folder_text) == SelfRemovalForm::program_only) return command;
-
-    if (!is_folder_program(program_text, folder_text)) {
-        append_delete(command, folder_text, product::kProgramFile.text());
+SelfRemovalPlan plan_self_removal(std::wstring_view program, std::wstring_view folder) {
+    SelfRemovalPlan plan;
+    plan.files.push_back({std::wstring(program), product::kProgramFile.wtext()});
+    if (choose_self_removal_form(utf8_from_wide(folder)) == SelfRemovalForm::program_only) {
+        return plan;
     }
-    append_delete(command, folder_text, product::kIconFile.text());
-    append_delete(command, folder_text, product::kLoaderFile.text());
-    command.append(" & rmdir /Q \"").append(folder_text).append("\"");
+    // A setup program under another name in an install folder removes Tessarine.exe as well; file
+    // names compare without regard to case.
+    std::wstring installed = in_folder(folder, product::kProgramFile.wtext());
+    if (!same_windows_path(program, installed, LetterCase::ignore)) {
+        plan.files.push_back({std::move(installed), product::kProgramFile.wtext()});
+    }
+    for (std::wstring_view file : {product::kIconFile.wtext(), product::kLoaderFile.wtext()}) {
+        plan.files.push_back({in_folder(folder, file), file});
+    }
+    plan.folder = std::wstring(folder);
+    return plan;
+}
+
+SelfRemovalCommand build_self_removal_command(const SelfRemovalPlan& plan, std::string_view stem) {
+    SelfRemovalCommand command;
+    command.text = kDelay;
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        command.text +=
+            " & del /F /Q " + reference(command, stem, std::to_string(i + 1), plan.files[i].path);
+    }
+    if (plan.folder) command.text += " & rmdir /Q " + reference(command, stem, "DIR", *plan.folder);
     return command;
 }
 

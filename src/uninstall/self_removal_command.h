@@ -1,25 +1,28 @@
-// The command text that cmd.exe runs after the program has ended, to delete the program's files.
-// A running executable cannot delete its own file, so the command first waits about two seconds
+// The command that cmd.exe runs after the program has ended, to delete the program's files. A
+// running executable cannot delete its own file, so the command first waits about two seconds
 // (three loopback pings one second apart) and only then deletes.
 //
-// Two forms exist. The short form deletes only the running file:
+// No path is in the command text. Each goes in a variable of cmd's own environment and the text
+// names the variable; cmd.exe expands it once and never looks inside the value, so a folder named
+// %USERNAME% or A&B^(x)! is only a name. With {v} for the variables' common beginning, the short
+// form deletes only the running file:
 //
-//   ping 127.0.0.1 -n 3 > NUL & del /F /Q "{program}"
+//   ping 127.0.0.1 -n 3 > NUL & del /F /Q "%{v}_1%"
 //
-// The full form, for a program that lies in a product install folder, deletes the program's own
-// three files and then the folder, which goes only when nothing else is left in it:
+// and the full form, for a program that lies in a product install folder, deletes the program's
+// own files one by one and then the folder, which goes only when nothing else is left in it:
 //
-//   ping 127.0.0.1 -n 3 > NUL & del /F /Q "{program}"
-//     & del /F /Q "{folder}\Tessarine.exe"                (only when {program} is not that file)
-//     & del /F /Q "{folder}\Tessarine.ico" & del /F /Q "{folder}\WebView2Loader.dll"
-//     & rmdir /Q "{folder}"
+//   ping 127.0.0.1 -n 3 > NUL & del /F /Q "%{v}_1%" & del /F /Q "%{v}_2%" ... & rmdir /Q
+//   "%{v}_DIR%"
 //
 // written as one line, each "&" with one space on either side. "&" runs each command whether or
-// not the one before succeeded. The texts go in unescaped: cmd.exe gets the command unchanged.
+// not the one before succeeded.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessarine {
 
@@ -36,9 +39,37 @@ enum class SelfRemovalForm {
 // gives program_only.
 SelfRemovalForm choose_self_removal_form(std::string_view folder_text_utf8);
 
-// The complete command text for `program_text` (the running program's full path) lying in
-// `folder_text` (its parent folder, empty when it has none), in the form that
-// choose_self_removal_form picks. Both texts are UTF-8 and go in as they are, case kept.
-std::string build_self_removal_command(std::string_view program_text, std::string_view folder_text);
+// One file that the removal deletes.
+struct RemovalFile {
+    std::wstring path;
+    // Which of the install's files it is (Tessarine.exe for the running program, whatever its
+    // name), for the name it takes when it is set aside.
+    std::wstring_view product_file;
+};
+
+struct SelfRemovalPlan {
+    std::vector<RemovalFile> files;      // deleted in this order
+    std::optional<std::wstring> folder;  // removed last when empty; the full form only
+};
+
+// What the removal of `program` (the running program's full path) in `folder` (its parent, empty
+// when it has none) deletes: the program; in the full form also the folder's Tessarine.exe (when
+// that is not the program), Tessarine.ico and WebView2Loader.dll, and the folder itself.
+SelfRemovalPlan plan_self_removal(std::wstring_view program, std::wstring_view folder);
+
+struct CommandVariable {
+    std::wstring name;
+    std::wstring value;
+};
+
+struct SelfRemovalCommand {
+    std::string text;                        // ASCII; the paths only as %NAME%
+    std::vector<CommandVariable> variables;  // for cmd's environment, in the order of the text
+};
+
+// The command for `plan`. The variables are `stem` followed by "_1", "_2"... for the files and
+// "_DIR" for the folder; `stem` (ASCII letters, digits and underscores) should be this removal's
+// own, so that no folder's name can hold a reference to one.
+SelfRemovalCommand build_self_removal_command(const SelfRemovalPlan& plan, std::string_view stem);
 
 }  // namespace tessarine

@@ -2,8 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
+
 namespace tessarine {
 namespace {
+
+constexpr std::string_view kStem = "TESSARINE_0123456789abcdef";
+
+// The command's text with each variable reference replaced by the variable's value, as cmd.exe
+// expands it: once, the values not looked at again.
+std::string expanded(const SelfRemovalCommand& command) {
+    std::string text = command.text;
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        bool replaced = false;
+        for (const CommandVariable& variable : command.variables) {
+            std::string reference = "%" + utf8_from_wide(variable.name) + "%";
+            if (text.compare(at, reference.size(), reference) == 0) {
+                out += utf8_from_wide(variable.value);
+                at += reference.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[at++];
+    }
+    return out;
+}
+
+SelfRemovalCommand command_for(std::string_view program, std::string_view folder) {
+    return build_self_removal_command(
+        plan_self_removal(wide_from_utf8(program), wide_from_utf8(folder)), kStem);
+}
 
 struct CommandCase {
     const char* program;
@@ -62,8 +92,54 @@ TEST(SelfRemovalCommand, FormAndExactTextPerFolder) {
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.program);
         EXPECT_EQ(choose_self_removal_form(c.folder), c.form);
-        EXPECT_EQ(build_self_removal_command(c.program, c.folder), c.command);
+        SelfRemovalCommand command = command_for(c.program, c.folder);
+        EXPECT_EQ(expanded(command), c.command);
+        EXPECT_EQ(command.text.find('\\'), std::string::npos) << "no path in the text";
     }
+}
+
+TEST(SelfRemovalCommand, PathsGoInVariablesNamedByTheStem) {
+    // Names that cmd would expand or parse, were they in the text.
+    const std::string folder = R"(D:\%USERNAME%\A&B^(x)!\Programs\Tessarine)";
+    SelfRemovalCommand full = command_for(folder + R"(\Tessarine.exe)", folder);
+    EXPECT_EQ(
+        full.text,
+        "ping 127.0.0.1 -n 3 > NUL & del /F /Q \"%TESSARINE_0123456789abcdef_1%\" & del /F /Q "
+        "\"%TESSARINE_0123456789abcdef_2%\" & del /F /Q \"%TESSARINE_0123456789abcdef_3%\" & "
+        "rmdir /Q \"%TESSARINE_0123456789abcdef_DIR%\"");
+    ASSERT_EQ(full.variables.size(), 4u);
+    EXPECT_EQ(full.variables[0].name, L"TESSARINE_0123456789abcdef_1");
+    EXPECT_EQ(full.variables[0].value, wide_from_utf8(folder + "\\Tessarine.exe"));
+    EXPECT_EQ(full.variables[1].value, wide_from_utf8(folder + "\\Tessarine.ico"));
+    EXPECT_EQ(full.variables[2].value, wide_from_utf8(folder + "\\WebView2Loader.dll"));
+    EXPECT_EQ(full.variables[3].name, L"TESSARINE_0123456789abcdef_DIR");
+    EXPECT_EQ(full.variables[3].value, wide_from_utf8(folder));
+
+    SelfRemovalCommand program_only = command_for("D:\\%TEMP%\\Setup.exe", "D:\\%TEMP%");
+    EXPECT_EQ(program_only.text,
+              "ping 127.0.0.1 -n 3 > NUL & del /F /Q \"%TESSARINE_0123456789abcdef_1%\"");
+    ASSERT_EQ(program_only.variables.size(), 1u);
+    EXPECT_EQ(program_only.variables[0].value, L"D:\\%TEMP%\\Setup.exe");
+}
+
+TEST(SelfRemovalCommand, PlanNamesWhichProductFileEachOneIs) {
+    SelfRemovalPlan plan = plan_self_removal(LR"(C:\Programs\Tessarine\TessarineSetup.exe)",
+                                             LR"(C:\Programs\Tessarine)");
+    ASSERT_EQ(plan.files.size(), 4u);
+    EXPECT_EQ(plan.files[0].product_file, L"Tessarine.exe") << "the running program";
+    EXPECT_EQ(plan.files[1].path, LR"(C:\Programs\Tessarine\Tessarine.exe)");
+    EXPECT_EQ(plan.files[1].product_file, L"Tessarine.exe");
+    EXPECT_EQ(plan.files[2].product_file, L"Tessarine.ico");
+    EXPECT_EQ(plan.files[3].product_file, L"WebView2Loader.dll");
+    EXPECT_EQ(plan.folder, LR"(C:\Programs\Tessarine)");
+
+    // Only what a plan holds goes into the command: the self-removal drops files that are not
+    // there and puts set-aside names in.
+    SelfRemovalPlan trimmed{.files = {{L"C:\\F\\Tessarine.exe.0.tessarine-old", L"Tessarine.exe"}},
+                            .folder = L"C:\\F"};
+    EXPECT_EQ(expanded(build_self_removal_command(trimmed, kStem)),
+              "ping 127.0.0.1 -n 3 > NUL & del /F /Q \"C:\\F\\Tessarine.exe.0.tessarine-old\" & "
+              "rmdir /Q \"C:\\F\"");
 }
 
 TEST(SelfRemovalCommand, FormChoiceEdges) {

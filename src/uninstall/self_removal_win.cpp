@@ -1,20 +1,53 @@
 #include <cstdlib>
+#include <vector>
 
 #include "base/text.h"
-#include "base/windows_path.h"
 #include "host/process.h"
 #include "host/system.h"
+#include "storage/leftover_name.h"
+#include "storage/program_files.h"
 #include "uninstall/self_removal_command.h"
 #include "uninstall/session.h"
 
 namespace tessarine {
+namespace fs = std::filesystem;
+namespace {
+
+// Each file to delete is first renamed to a name of this removal's own, so that the delayed
+// command deletes only this install's files: one that a reinstall writes meanwhile under the real
+// name is never touched, and the folder then stays because it is not empty. A file that cannot be
+// renamed is deleted by its own name; one that is not there (or is a folder) is left alone.
+void set_aside_files(SelfRemovalPlan& plan) {
+    std::vector<RemovalFile> files;
+    for (RemovalFile& file : plan.files) {
+        host::Result<std::optional<fs::path>> aside = set_aside(file.path, file.product_file);
+        if (!aside) {
+            files.push_back(std::move(file));
+        } else if (*aside) {
+            files.push_back({(*aside)->native(), file.product_file});
+        }
+    }
+    plan.files = std::move(files);
+}
+
+}  // namespace
 
 void schedule_binary_self_removal_and_exit() {
-    if (host::Result<std::filesystem::path> program = host::running_program_path()) {
-        std::string command =
-            build_self_removal_command(path_text(*program), path_text(program->parent_path()));
-        // Without a command processor the files stay; the uninstall itself is done.
-        (void)host::start_cmd_detached(wide_from_utf8(command));
+    if (host::Result<fs::path> program = host::running_program_path()) {
+        const fs::path folder = program->parent_path();
+        // What an earlier removal or install left here goes first; this removal's own follow.
+        if (!folder.empty()) sweep_leftovers(folder);
+        SelfRemovalPlan plan = plan_self_removal(program->native(), folder.native());
+        set_aside_files(plan);
+        SelfRemovalCommand command =
+            build_self_removal_command(plan, "TESSARINE_" + hex_token(unique_token()));
+        std::vector<host::EnvironmentVariable> environment;
+        for (CommandVariable& variable : command.variables) {
+            environment.push_back({std::move(variable.name), std::move(variable.value)});
+        }
+        // Without a command processor the set-aside files stay, for the next install or uninstall
+        // in this folder to sweep; the uninstall itself is done.
+        (void)host::start_cmd_detached(wide_from_utf8(command.text), environment);
     }
     std::exit(0);
 }

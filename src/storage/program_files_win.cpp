@@ -1,0 +1,131 @@
+#include <atomic>
+#include <chrono>
+#include <span>
+#include <vector>
+
+#include "assets/embedded.h"
+#include "base/product.h"
+#include "base/windows_path.h"
+#include "host/file_ops.h"
+#include "host/system.h"
+#include "host/tree_ops.h"
+#include "storage/leftover_name.h"
+#include "storage/program_files.h"
+
+namespace tessarine {
+namespace fs = std::filesystem;
+namespace {
+
+// Eight fresh names in a row all taken would mean a folder full of leftovers of the same moment.
+constexpr int kNameAttempts = 8;
+
+std::string_view bytes_of(std::span<const char> data) { return {data.data(), data.size()}; }
+
+// Writes `file` with `put`. A file in the way that cannot be replaced is set aside and `put` tried
+// once more; a folder that went missing meanwhile (an earlier uninstall's delayed command removes
+// the folder when it finds it empty) is made again.
+template <typename Put>
+std::expected<void, PlaceFailure> place(const fs::path& file, std::wstring_view product_file,
+                                        FileMoves& moves, Put put) {
+    host::Result<> first = put();
+    if (first) return {};
+    if (host::is_not_found(first.error())) {
+        if (host::create_directories(file.parent_path()) && (first = put())) return {};
+        return std::unexpected(PlaceFailure{file, first.error()});
+    }
+    host::Result<std::optional<fs::path>> aside = set_aside(file, product_file, moves);
+    if (!aside || !*aside) return std::unexpected(PlaceFailure{file, first.error()});
+    if (host::Result<> second = put(); !second) {
+        // The old file goes back under its name, so that the folder keeps a program that runs;
+        // should that fail too, the old file stays aside and the next sweep deletes it.
+        (void)moves.rename(**aside, file);
+        return std::unexpected(PlaceFailure{file, second.error()});
+    }
+    // A file still in use stays aside until a later sweep.
+    (void)moves.remove(**aside);
+    return {};
+}
+
+std::uint64_t mixed(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15u;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+host::Result<> FileMoves::rename(const fs::path& from, const fs::path& to) {
+    return host::rename_file(from, to);
+}
+host::Result<> FileMoves::copy(const fs::path& from, const fs::path& to) {
+    return host::copy_file_replacing(from, to);
+}
+host::Result<> FileMoves::write(const fs::path& file, std::string_view bytes) {
+    return host::write_file_bytes(file, bytes);
+}
+host::Result<> FileMoves::remove(const fs::path& file) { return host::delete_file(file); }
+
+FileMoves& system_file_moves() {
+    static FileMoves moves;
+    return moves;
+}
+
+std::string PlaceFailure::text() const { return path_text(file) + ": " + error.text(); }
+
+std::expected<void, PlaceFailure> place_program_files(const fs::path& install_dir,
+                                                      const fs::path& running_program,
+                                                      FileMoves& moves) {
+    sweep_leftovers(install_dir, moves);
+    const fs::path program = install_dir / product::kProgramFile.wtext();
+    // The installed copy installing into its own folder has nothing to copy.
+    if (!same_windows_path(running_program.native(), program.native(), LetterCase::ignore)) {
+        auto placed = place(program, product::kProgramFile.wtext(), moves,
+                            [&] { return moves.copy(running_program, program); });
+        if (!placed) return placed;
+    }
+    // The icon and the loader are best effort: a missing icon shows the default one, and the app
+    // does without its loader until the next install.
+    const fs::path icon = install_dir / product::kIconFile.wtext();
+    (void)place(icon, product::kIconFile.wtext(), moves,
+                [&] { return moves.write(icon, bytes_of(assets::icon_file())); });
+    const fs::path loader = install_dir / product::kLoaderFile.wtext();
+    (void)place(loader, product::kLoaderFile.wtext(), moves,
+                [&] { return moves.write(loader, bytes_of(assets::webview2_loader())); });
+    return {};
+}
+
+void sweep_leftovers(const fs::path& folder, FileMoves& moves) {
+    std::vector<fs::path> leftovers;
+    // A folder that cannot be listed has nothing to sweep.
+    (void)platform_tree_ops().for_each_name(folder, [&](const NamedEntry& entry) {
+        if (!entry.directory && !entry.link && is_leftover_name(entry.name)) {
+            leftovers.push_back(folder / entry.name);
+        }
+    });
+    // One still in use stays for the next sweep.
+    for (const fs::path& leftover : leftovers) (void)moves.remove(leftover);
+}
+
+host::Result<std::optional<fs::path>> set_aside(const fs::path& file,
+                                                std::wstring_view product_file, FileMoves& moves) {
+    if (host::kind_of(file) != host::Kind::file) return std::optional<fs::path>();
+    host::Error taken;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        fs::path aside = file.parent_path() / leftover_name(product_file, unique_token());
+        host::Result<> renamed = moves.rename(file, aside);
+        if (renamed) return std::optional<fs::path>(std::move(aside));
+        if (!host::is_name_taken(renamed.error())) return std::unexpected(renamed.error());
+        taken = renamed.error();
+    }
+    return std::unexpected(taken);
+}
+
+std::uint64_t unique_token() {
+    static std::atomic<std::uint64_t> calls{0};
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return mixed((std::uint64_t{host::current_process_id()} << 32) ^
+                 mixed(static_cast<std::uint64_t>(now)) ^ mixed(++calls));
+}
+
+}  // namespace tessarine
