@@ -33,9 +33,10 @@ struct EnvironmentVariable {
 };
 
 // Starts cmd.exe with "/V:OFF /C" and the command text passed literally, releases its handles at
-// once and never waits for it. The child's environment is `environment` and, from this process's own, only
-// the variables that the system's programs need to start (kCmdInherits); its working folder is the
-// system folder, so that it holds no folder open that the command is to remove.
+// once and never waits for it. Its working folder is the system folder, where it also finds the
+// system's programs (ping), so that it holds no folder open that the command is to remove. Its
+// environment is `environment` and, of this process's own, only the Windows folder (kCmdInherits),
+// which the network stack that ping uses needs.
 //
 // cmd.exe expands a variable of the text once and never looks inside its value, so a path passed
 // as a variable is taken as it is. Wine's cmd does look inside, and would expand a %USERNAME% in a
@@ -43,10 +44,8 @@ struct EnvironmentVariable {
 [[nodiscard]] Result<> start_cmd_detached(std::wstring_view command_text,
                                           std::span<const EnvironmentVariable> environment = {});
 
-// The variables that start_cmd_detached passes on: the Windows folder (which the network stack
-// that ping uses needs), the system drive, and the program search.
-inline constexpr std::wstring_view kCmdInherits[] = {L"SystemRoot", L"windir", L"SystemDrive",
-                                                     L"PATH", L"PATHEXT"};
+// The variables of this process that start_cmd_detached passes on.
+inline constexpr std::wstring_view kCmdInherits[] = {L"SystemRoot", L"windir"};
 
 // Starts a program as an ordinary child (inherited environment, working folder and standard
 // handles; its window shows normally) and releases its handles. Gives its process id.

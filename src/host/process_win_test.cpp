@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -221,6 +222,68 @@ TEST(StartCmdDetached, CommandTextReachesCmdUnchanged) {
         ASSERT_TRUE(start_cmd_detached(command).has_value());
         EXPECT_EQ(wait_for_file_bytes(file, c.written, 15s), c.written);
     }
+}
+
+TEST(StartCmdDetached, PathsInVariablesAreTakenAsTheyAre) {
+    // Names that cmd would expand or parse if they were part of the text: each becomes the name of
+    // the file written, exactly.
+    ScratchFolder folder(L"cmd-variables");
+    const std::wstring names[] = {
+        L"%USERNAME%",
+        L"%USERPROFILE%",
+        L"%PATH%",
+        L"%TEMP%",
+        L"A&B",
+        L"A^B",
+        L"(x86) a)b(c",
+        L"Bang!",
+        L"!a!b!",
+        L"50% off",
+        L"\u00dcn\u00efc\u00f8d\u00e9 \u03a9",
+    };
+    for (const std::wstring& name : names) {
+        SCOPED_TRACE(utf8_from_wide(name));
+        const fs::path file = folder.path / (name + L".txt");
+        const EnvironmentVariable variables[] = {{L"TESSARINE_TEST_F", file.native()}};
+        ASSERT_TRUE(start_cmd_detached(LR"(echo x> "%TESSARINE_TEST_F%")", variables).has_value());
+        EXPECT_EQ(wait_for_file_bytes(file, "x\r\n", 15s), "x\r\n");
+    }
+    std::vector<std::wstring> written;
+    for (const auto& entry : fs::directory_iterator(folder.path)) {
+        written.push_back(entry.path().stem().native());
+    }
+    std::ranges::sort(written);
+    std::vector<std::wstring> expected(std::begin(names), std::end(names));
+    std::ranges::sort(expected);
+    EXPECT_EQ(written, expected) << "no other file was written";
+}
+
+TEST(StartCmdDetached, TheChildHasNoneOfTheUsersVariablesAndRunsInTheSystemFolder) {
+    ScratchFolder folder(L"cmd-environment");
+    ScopedVariable own(L"TESSARINE_TEST_OWN", L"own");
+    const fs::path file = folder.path / L"out.txt";
+    const fs::path pinged = folder.path / L"ping.txt";
+    const EnvironmentVariable variables[] = {{L"TESSARINE_TEST_F", file.native()},
+                                             {L"TESSARINE_TEST_P", pinged.native()}};
+    // ping is found without PATH, and runs; the working folder holds no folder open that the
+    // command is to remove.
+    ASSERT_TRUE(
+        start_cmd_detached(
+            LR"(ping 127.0.0.1 -n 1 > "%TESSARINE_TEST_P%" & )"
+            LR"(echo [%TESSARINE_TEST_OWN%]> "%TESSARINE_TEST_F%"& cd>> "%TESSARINE_TEST_F%")",
+            variables)
+            .has_value());
+    const std::string expected =
+        "[%TESSARINE_TEST_OWN%]\r\n" + utf8_from_wide(system_directory().native()) + "\r\n";
+    EXPECT_EQ(wait_for_file_bytes(file, expected, 15s), expected);
+    std::string ping_output;
+    for (auto until = std::chrono::steady_clock::now() + 15s;
+         !ping_output.contains("127.0.0.1") && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(50ms)) {
+        std::ifstream in(pinged, std::ios::binary);
+        ping_output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_TRUE(ping_output.contains("127.0.0.1")) << ping_output;
 }
 
 TEST(SearchProgram, LooksInTheSystemFolderTheWindowsFolderAndAbsolutePathEntriesOnly) {

@@ -1,0 +1,235 @@
+// Placing and setting aside the install's files in a real folder, with the system's file
+// operations or with a rename that fails where the test says.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "assets/embedded.h"
+#include "base/text.h"
+#include "host/handles.h"
+#include "host/system.h"
+#include "host/windows.h"
+#include "storage/leftover_name.h"
+#include "storage/program_files.h"
+
+namespace tessarine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScratchFolder {
+    explicit ScratchFolder(std::wstring_view name)
+        : path(host::temp_directory() / (L"tessarine-program-files-" + std::wstring(name) + L"-" +
+                                         std::to_wstring(GetCurrentProcessId()))) {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+        fs::create_directories(path);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+void write(const fs::path& file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(utf8_from_wide(entry.path().filename().native()));
+    }
+    return names;
+}
+
+// Opens the file as a running program's image is held: others may read and rename it, not write.
+host::FileHandle hold_like_a_running_program(const fs::path& file) {
+    return host::FileHandle(CreateFileW(file.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// The system's operations, except that renaming a file of the given name fails as `error` does.
+class FailingRename : public FileMoves {
+public:
+    FailingRename(std::wstring name, host::Error error) : name_(std::move(name)), error_(error) {}
+    host::Result<> rename(const fs::path& from, const fs::path& to) override {
+        ++renames;
+        if (from.filename() == name_) return std::unexpected(error_);
+        return FileMoves::rename(from, to);
+    }
+    int renames = 0;
+
+private:
+    std::wstring name_;
+    host::Error error_;
+};
+
+std::string bytes_of(std::span<const char> data) { return {data.data(), data.size()}; }
+
+TEST(PlaceProgramFiles, SetsAsideWhatIsInUseAndWritesTheNewFiles) {
+    ScratchFolder folder(L"in-use");
+    const fs::path source = folder.path / L"new" / L"TessarineSetup.exe";
+    const fs::path install = folder.path / L"Tessarine";
+    fs::create_directories(source.parent_path());
+    fs::create_directories(install);
+    write(source, "new program");
+    write(install / L"Tessarine.exe", "old program");
+    write(install / L"Tessarine.ico", "old icon");
+    write(install / L"WebView2Loader.dll", "old loader");
+    host::FileHandle program = hold_like_a_running_program(install / L"Tessarine.exe");
+    host::FileHandle loader = hold_like_a_running_program(install / L"WebView2Loader.dll");
+    ASSERT_TRUE(program && loader);
+
+    ASSERT_TRUE(place_program_files(install, source).has_value());
+
+    EXPECT_EQ(read(install / L"Tessarine.exe"), "new program");
+    EXPECT_EQ(read(install / L"Tessarine.ico"), bytes_of(assets::icon_file()));
+    EXPECT_EQ(read(install / L"WebView2Loader.dll"), bytes_of(assets::webview2_loader()));
+    program.reset();
+    loader.reset();
+    // The old files were deleted as soon as they were set aside; the system removes them when the
+    // last handle closes.
+    EXPECT_EQ(names_in(install),
+              (std::set<std::string>{"Tessarine.exe", "Tessarine.ico", "WebView2Loader.dll"}));
+}
+
+TEST(PlaceProgramFiles, AProgramThatCannotBeSetAsideFailsNamingTheFile) {
+    ScratchFolder folder(L"rename-fails");
+    const fs::path source = folder.path / L"TessarineSetup.exe";
+    const fs::path install = folder.path / L"Tessarine";
+    fs::create_directories(install);
+    write(source, "new program");
+    write(install / L"Tessarine.exe", "old program");
+    // Held so that the copy fails while a rename would work, were it not made to fail.
+    host::FileHandle held = hold_like_a_running_program(install / L"Tessarine.exe");
+    ASSERT_TRUE(held);
+    FailingRename moves(L"Tessarine.exe", {"MoveFileExW", ERROR_ACCESS_DENIED});
+
+    auto placed = place_program_files(install, source, moves);
+
+    ASSERT_FALSE(placed.has_value());
+    EXPECT_EQ(placed.error().file, install / L"Tessarine.exe");
+    EXPECT_EQ(placed.error().error.code, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION))
+        << "the copy's failure is the one reported";
+    const std::string text = placed.error().text();
+    const std::string head = utf8_from_wide((install / L"Tessarine.exe").native()) + ": ";
+    EXPECT_TRUE(text.starts_with(head) && text.ends_with(" (os error 32)")) << text;
+    EXPECT_GT(text.size(), head.size() + 14) << "the system's words are there";
+    EXPECT_EQ(moves.renames, 1);
+    held.reset();
+    EXPECT_EQ(read(install / L"Tessarine.exe"), "old program");
+    EXPECT_EQ(names_in(install), std::set<std::string>{"Tessarine.exe"})
+        << "nothing more is written after the program failed";
+}
+
+TEST(PlaceProgramFiles, AnIconThatCannotBeSetAsideIsSkipped) {
+    ScratchFolder folder(L"icon-rename-fails");
+    const fs::path install = folder.path / L"Tessarine";
+    fs::create_directories(install);
+    write(install / L"Tessarine.ico", "old icon");
+    host::FileHandle held = hold_like_a_running_program(install / L"Tessarine.ico");
+    ASSERT_TRUE(held);
+    FailingRename moves(L"Tessarine.ico", {"MoveFileExW", ERROR_ACCESS_DENIED});
+    // The installed copy installing into its own folder: no program to copy.
+    write(install / L"Tessarine.exe", "this program");
+
+    EXPECT_TRUE(place_program_files(install, install / L"Tessarine.exe", moves).has_value());
+    held.reset();
+    EXPECT_EQ(read(install / L"Tessarine.ico"), "old icon");
+    EXPECT_EQ(read(install / L"Tessarine.exe"), "this program");
+    EXPECT_EQ(read(install / L"WebView2Loader.dll"), bytes_of(assets::webview2_loader()));
+}
+
+TEST(SetAside, RenamesAPlainFileOnlyAndTriesAnotherNameWhenOneIsTaken) {
+    ScratchFolder folder(L"set-aside");
+    write(folder.path / L"Tessarine.ico", "icon");
+    fs::create_directories(folder.path / L"WebView2Loader.dll");
+
+    auto aside = set_aside(folder.path / L"Tessarine.ico", L"Tessarine.ico");
+    ASSERT_TRUE(aside && *aside);
+    EXPECT_EQ((*aside)->parent_path(), folder.path);
+    EXPECT_TRUE(is_leftover_name((*aside)->filename().native()))
+        << utf8_from_wide((*aside)->native());
+    EXPECT_TRUE((*aside)->filename().native().starts_with(L"Tessarine.ico."));
+    EXPECT_EQ(read(**aside), "icon");
+
+    auto missing = set_aside(folder.path / L"Tessarine.exe", L"Tessarine.exe");
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(*missing);
+    auto a_folder = set_aside(folder.path / L"WebView2Loader.dll", L"WebView2Loader.dll");
+    ASSERT_TRUE(a_folder);
+    EXPECT_FALSE(*a_folder) << "a folder of that name is not set aside";
+    EXPECT_TRUE(fs::is_directory(folder.path / L"WebView2Loader.dll"));
+
+    // Every name taken: after a few fresh names the failure stands.
+    write(folder.path / L"Tessarine.exe", "program");
+    class AlwaysTaken : public FileMoves {
+    public:
+        host::Result<> rename(const fs::path&, const fs::path&) override {
+            ++tries;
+            return std::unexpected(host::Error{"MoveFileExW", ERROR_ALREADY_EXISTS});
+        }
+        int tries = 0;
+    } taken;
+    auto failed = set_aside(folder.path / L"Tessarine.exe", L"Tessarine.exe", taken);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, static_cast<std::uint32_t>(ERROR_ALREADY_EXISTS));
+    EXPECT_GT(taken.tries, 1);
+    EXPECT_EQ(read(folder.path / L"Tessarine.exe"), "program");
+}
+
+TEST(SweepLeftovers, DeletesTheProductsLeftoversAndNothingElse) {
+    ScratchFolder folder(L"sweep");
+    const std::wstring leftovers[] = {
+        leftover_name(L"Tessarine.exe", 1),
+        leftover_name(L"Tessarine.ico", 0xffffffffffffffffu),
+        leftover_name(L"WebView2Loader.dll", 0x0123456789abcdefu),
+    };
+    const char* const kept[] = {
+        "Tessarine.exe",
+        "notes.txt",
+        "Tessarine.exe.0123456789abcde.tessarine-old",
+        "Tessarine.exe.0123456789abcdef.tessarine-old.txt",
+        "My.exe.0123456789abcdef.tessarine-old",
+    };
+    for (const std::wstring& name : leftovers) write(folder.path / name, "left over");
+    for (const char* name : kept) write(folder.path / wide_from_utf8(name), "mine");
+    // A folder with a leftover's name, with a file in it, is not the product's.
+    const fs::path lookalike = folder.path / leftover_name(L"Tessarine.exe", 2);
+    fs::create_directories(lookalike);
+    write(lookalike / L"inside.txt", "mine");
+    // A leftover still in use stays for the next sweep.
+    const fs::path busy = folder.path / leftover_name(L"Tessarine.exe", 3);
+    write(busy, "still running");
+    host::FileHandle held(CreateFileW(busy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+
+    sweep_leftovers(folder.path);
+
+    std::set<std::string> expected(std::begin(kept), std::end(kept));
+    expected.insert(utf8_from_wide(lookalike.filename().native()));
+    expected.insert(utf8_from_wide(busy.filename().native()));
+    EXPECT_EQ(names_in(folder.path), expected);
+    EXPECT_EQ(read(lookalike / L"inside.txt"), "mine");
+
+    held.reset();
+    sweep_leftovers(folder.path);
+    expected.erase(utf8_from_wide(busy.filename().native()));
+    EXPECT_EQ(names_in(folder.path), expected);
+}
+
+}  // namespace
+}  // namespace tessarine
