@@ -313,14 +313,22 @@ TEST_F(Install, FailsWithTheSystemsWordsWhenTheFolderOrTheCopyCannotBeMade) {
     start();
     write_file(sandbox_.root / "occupied", "a file");
     fs::create_directories(sandbox_.root / "blocked" / "Tessarine.exe");
+    // Open without any sharing: it can be neither replaced nor renamed aside.
+    const fs::path locked = sandbox_.root / "locked" / "Tessarine.exe";
+    write_file(locked, "held");
+    HANDLE held = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
     struct Case {
         const char* label;
         fs::path install_dir;
         std::uint32_t code;
+        bool names_program;  // the error begins with the program's path
     };
     const Case cases[] = {
-        {"the install folder is a file", sandbox_.root / "occupied", 183},
-        {"Tessarine.exe is a folder", sandbox_.root / "blocked", 5},
+        {"the install folder is a file", sandbox_.root / "occupied", 183, false},
+        {"Tessarine.exe is a folder", sandbox_.root / "blocked", 5, true},
+        {"Tessarine.exe is held open", locked.parent_path(), 32, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -329,7 +337,11 @@ TEST_F(Install, FailsWithTheSystemsWordsWhenTheFolderOrTheCopyCannotBeMade) {
             install(install_body(c.install_dir, boards, R"(,"desktop":true,"startMenu":true)"));
         std::string body = reply_body(reply);
         EXPECT_EQ(reply, json_reply("500 Internal Server Error", body));
-        const std::string head = R"({"ok":false,"error":")";
+        std::string head = R"({"ok":false,"error":")";
+        if (c.names_program) {
+            const std::string path = json(text(c.install_dir / "Tessarine.exe") + ": ");
+            head += path.substr(1, path.size() - 2);
+        }
         const std::string tail = " (os error " + std::to_string(c.code) + ")\"}";
         ASSERT_TRUE(body.starts_with(head) && body.ends_with(tail)) << body;
         std::string message = body.substr(head.size(), body.size() - head.size() - tail.size());
@@ -341,6 +353,9 @@ TEST_F(Install, FailsWithTheSystemsWordsWhenTheFolderOrTheCopyCannotBeMade) {
     EXPECT_EQ(read_file(sandbox_.root / "occupied"), "a file");
     EXPECT_TRUE(fs::is_directory(sandbox_.root / "blocked" / "Tessarine.exe"));
     EXPECT_FALSE(fs::exists(sandbox_.root / "blocked" / "Tessarine.ico"));
+    CloseHandle(held);
+    EXPECT_EQ(names_in(locked.parent_path()), std::set<std::string>{"Tessarine.exe"});
+    EXPECT_EQ(read_file(locked), "held");
     EXPECT_TRUE(powershell_runs().empty());
     EXPECT_FALSE(fs::exists(sandbox_.appdata / "Microsoft"));
 }
@@ -557,6 +572,60 @@ TEST_F(Install, InstalledCopyReinstallsIntoItsOwnFolderWithoutCopyingAndCanLaunc
 
     talk(*port, request("POST", "/api/setup/close?explicit=1"));
     EXPECT_EQ(copy->wait(10s), 0u);
+}
+
+// The names in the folder that a set-aside file of the install has.
+std::set<std::string> leftovers_in(const fs::path& folder) {
+    std::set<std::string> leftovers;
+    for (const std::string& name : names_in(folder)) {
+        if (name.ends_with(".tessarine-old")) leftovers.insert(name);
+    }
+    return leftovers;
+}
+
+TEST_F(Install, ReplacesARunningCopyAndDeletesItOnceItHasEnded) {
+    start();
+    const fs::path install_dir = sandbox_.root / "apps" / "Tessarine";
+    const fs::path installed = install_dir / "Tessarine.exe";
+    // The old build runs its setup page from the install folder: the program under test with
+    // bytes of its own at the end, which Windows does not read.
+    fs::create_directories(install_dir);
+    fs::copy_file(tessarine_exe(), installed);
+    const std::string old_build = read_file(installed).value_or("") + "old build";
+    write_file(installed, old_build);
+    write_file(install_dir / "Tessarine.ico", "old icon");
+    write_file(install_dir / "WebView2Loader.dll", "old loader");
+    const fs::path port_file = sandbox_.root / "old-port.txt";
+    auto old = Process::start(installed, {L"--setup-no-browser", port_file.native()},
+                              sandbox_.environment());
+    ASSERT_TRUE(old);
+    auto port = wait_for_port_file(port_file, 20s);
+    ASSERT_TRUE(port);
+
+    const std::string body = install_body(install_dir, sandbox_.root / "boards",
+                                          R"(,"desktop":false,"startMenu":false)");
+    EXPECT_EQ(install(body), ok_reply(false));
+
+    EXPECT_TRUE(holds_installed_files(install_dir));
+    std::set<std::string> aside = leftovers_in(install_dir);
+    ASSERT_EQ(aside.size(), 1u) << "only the running program stays aside";
+    EXPECT_TRUE(aside.begin()->starts_with("Tessarine.exe.")) << *aside.begin();
+    EXPECT_EQ(read_file(install_dir / wide(*aside.begin())), old_build);
+    EXPECT_EQ(reply_body(talk(*port, request("GET", "/api/setup/heartbeat")).value_or("")), "{}")
+        << "the old copy runs on";
+
+    talk(*port, request("POST", "/api/setup/close?explicit=1"));
+    EXPECT_EQ(old->wait(10s), 0u);
+    // Files of the user's with names close to a leftover's stay.
+    const std::set<std::string> mine = {"Tessarine.exe.0123456789abcdef.tessarine-old.txt",
+                                        "Tessarine.exe.old", "notes.tessarine-old"};
+    for (const std::string& name : mine) write_file(install_dir / name, "mine");
+
+    EXPECT_EQ(install(body), ok_reply(false));
+    std::set<std::string> expected = mine;
+    expected.insert({"Tessarine.exe", "Tessarine.ico", "WebView2Loader.dll"});
+    EXPECT_EQ(names_in(install_dir), expected) << "the next install swept the old copy";
+    EXPECT_TRUE(holds_installed_files(install_dir));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "assets/embedded.h"
 #include "support/harness.h"
 #include "support/stand_in_log.h"
 #include "support/uninstall_fixture.h"
@@ -159,6 +161,34 @@ void record_storage_root(const Sandbox& sandbox, const fs::path& folder) {
                "{\"storageRoot\":" + json_string(narrow(folder.native())) + "}");
 }
 
+std::string bytes_of(std::span<const char> data) { return std::string(data.data(), data.size()); }
+
+// Whether the folder holds the three files of an install by the program under test, byte for
+// byte, and nothing else.
+testing::AssertionResult holds_only_a_fresh_install(const fs::path& folder) {
+    const std::vector<std::string> expected = {
+        "Tessarine.exe (" + std::to_string(fs::file_size(tessarine_exe())) + " bytes)",
+        "Tessarine.ico (" + std::to_string(assets::icon_file().size()) + " bytes)",
+        "WebView2Loader.dll (" + std::to_string(assets::webview2_loader().size()) + " bytes)",
+    };
+    std::vector<std::string> state = tree_state(folder);
+    if (state != expected) {
+        return testing::AssertionFailure() << "holds " << testing::PrintToString(state);
+    }
+    if (read_file(folder / "Tessarine.exe") != read_file(tessarine_exe()) ||
+        read_file(folder / "Tessarine.ico") != bytes_of(assets::icon_file()) ||
+        read_file(folder / "WebView2Loader.dll") != bytes_of(assets::webview2_loader())) {
+        return testing::AssertionFailure() << "a file differs";
+    }
+    return testing::AssertionSuccess();
+}
+
+// Makes the installed program an older build: the same program with bytes of its own at the end,
+// which Windows does not read.
+void make_old_build(const fs::path& program) {
+    write_file(program, read_file(program).value_or("") + "old build");
+}
+
 class Uninstall : public testing::Test {
 protected:
     void TearDown() override {
@@ -232,6 +262,115 @@ TEST_F(Uninstall, SelfRemovalLeavesTheInstallFolderWithTheUsersFile) {
     std::this_thread::sleep_for(500ms);  // the rmdir after the deletions
     EXPECT_THAT(tree_state(folder),
                 ElementsAre("Themes", "Themes\\dark.css = mine too", "my notes.txt = mine"));
+}
+
+TEST_F(Uninstall, AReinstallRightAfterTheUninstallKeepsTheNewProgram) {
+    fs::path program = install_program(sandbox_);
+    make_old_build(program);
+    fs::path folder = program.parent_path();
+    // The new setup is open already, so that its install follows the uninstall at once.
+    auto setup = SetupSession::start(sandbox_);
+    ASSERT_TRUE(setup);
+
+    EXPECT_EQ(run(program, {L"--uninstall", L"--keep-boards"}), 0u);
+    std::string reply = setup->send(request("POST", "/api/setup/install", "{}")).value_or("");
+    EXPECT_EQ(reply_body(reply), R"({"ok":true,"launched":false})") << reply;
+
+    // Long after the uninstall's delayed command has run.
+    std::this_thread::sleep_for(5s);
+    EXPECT_TRUE(holds_only_a_fresh_install(folder));
+    setup->close();
+}
+
+TEST_F(Uninstall, SelfRemovalTakesTheFoldersNameAsItIs) {
+    // Names that cmd would expand or parse, were they in its command text. USERNAME is set for the
+    // program, and an install lies where %USERNAME% and !USERNAME! would lead.
+    const char* const names[] = {
+        "%USERNAME%", "%USERPROFILE%",
+        "A&B",        "A^B",
+        "(x86)",      "a)b(c",
+        "Bang!",      "a!USERNAME!b",
+        "50% %off",   "\u00dcn\u00efc\u00f8d\u00e9 \u03a9\u03bc\u03ad\u03b3\u03b1",
+    };
+    const fs::path apps = sandbox_.root / "apps";
+    for (const fs::path& decoy : {apps / "jdoe" / "Tessarine", apps / "ajdoeb" / "Tessarine"}) {
+        for (const char* file : {"Tessarine.exe", "Tessarine.ico", "WebView2Loader.dll"}) {
+            write_file(decoy / file, "another install");
+        }
+    }
+    const std::vector<std::string> decoys_before = tree_state(apps);
+    std::vector<fs::path> folders;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const fs::path folder = folders.emplace_back(apps / wide(name) / "Tessarine");
+        copy_program(folder / "Tessarine.exe");
+        write_file(folder / "Tessarine.ico", "icon");
+        write_file(folder / "WebView2Loader.dll", "loader");
+        EXPECT_EQ(run(folder / "Tessarine.exe", {L"--uninstall", L"--keep-boards"},
+                      {{L"USERNAME", L"jdoe"}}),
+                  0u);
+    }
+    for (const fs::path& folder : folders) {
+        EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, 8s))
+            << narrow(folder.native()) << " holds " << testing::PrintToString(tree_state(folder));
+    }
+    std::this_thread::sleep_for(500ms);
+    // Only the empty parents of the removed folders are left beside the other installs.
+    std::vector<std::string> after;
+    for (const std::string& entry : tree_state(apps)) {
+        if (entry.contains('\\') || entry == "jdoe" || entry == "ajdoeb") after.push_back(entry);
+    }
+    EXPECT_EQ(after, decoys_before);
+}
+
+TEST_F(Uninstall, SelfRemovalSweepsTheFoldersLeftoversAndNothingElse) {
+    fs::path program = install_program(sandbox_);
+    fs::path folder = program.parent_path();
+    // What an earlier removal left when its command processor could not start.
+    for (const char* name : {"Tessarine.exe.0123456789abcdef.tessarine-old",
+                             "Tessarine.ico.00000000000000ff.tessarine-old",
+                             "WebView2Loader.dll.fedcba9876543210.tessarine-old"}) {
+        write_file(folder / name, "left over");
+    }
+    const char* const mine[] = {"Tessarine.exe.0123456789abcdef.tessarine-old.txt",
+                                "Tessarine.exe.old", "notes.tessarine-old"};
+    for (const char* name : mine) write_file(folder / name, "mine");
+
+    EXPECT_EQ(run(program, {L"--uninstall", L"--keep-boards"}), 0u);
+
+    const std::vector<std::string> expected = {
+        "Tessarine.exe.0123456789abcdef.tessarine-old.txt = mine", "Tessarine.exe.old = mine",
+        "notes.tessarine-old = mine"};
+    EXPECT_TRUE(eventually([&] { return tree_state(folder) == expected; }, 8s))
+        << testing::PrintToString(tree_state(folder));
+    std::this_thread::sleep_for(500ms);  // the rmdir after the deletions
+    EXPECT_EQ(tree_state(folder), expected);
+}
+
+TEST_F(Uninstall, AFileThatCannotBeRenamedIsDeletedByItsOwnName) {
+    fs::path program = install_program(sandbox_);
+    fs::path folder = program.parent_path();
+    // Open without FILE_SHARE_DELETE, the icon cannot be renamed; it is free again before the
+    // delayed command deletes.
+    HANDLE held = CreateFileW((folder / "Tessarine.ico").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    EXPECT_EQ(run(program, {L"--uninstall", L"--keep-boards"}), 0u);
+    std::vector<std::string> names;
+    for (const std::string& entry : tree_state(folder)) {
+        names.push_back(entry.substr(0, std::min(entry.find(" = "), entry.find(" ("))));
+    }
+    CloseHandle(held);
+    ASSERT_EQ(names.size(), 3u) << testing::PrintToString(names);
+    EXPECT_TRUE(names[0].starts_with("Tessarine.exe.") && names[0].ends_with(".tessarine-old"))
+        << names[0];
+    EXPECT_EQ(names[1], "Tessarine.ico") << "kept its name";
+    EXPECT_TRUE(names[2].starts_with("WebView2Loader.dll.") && names[2].ends_with(".tessarine-old"))
+        << names[2];
+
+    EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, 8s))
+        << "left: " << testing::PrintToString(tree_state(folder));
 }
 
 TEST_F(Uninstall, SetupProgramInDownloadsDeletesOnlyItself) {
