@@ -189,6 +189,18 @@ void make_old_build(const fs::path& program) {
     write_file(program, read_file(program).value_or("") + "old build");
 }
 
+// Whether a program's self-removal has run: the program is gone, and so is the set-aside copy
+// that the delayed command deletes.
+bool removed(const fs::path& program) {
+    if (fs::exists(program)) return false;
+    std::error_code error;
+    for (fs::directory_iterator it(program.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().native().ends_with(L".tessarine-old")) return false;
+    }
+    return true;
+}
+
 class Uninstall : public testing::Test {
 protected:
     void TearDown() override {
@@ -196,7 +208,7 @@ protected:
         // Let each copy's own removal finish before the sandbox goes, so that no command processor
         // is left deleting in a folder that is no longer there.
         for (const fs::path& program : spare_programs_) {
-            EXPECT_TRUE(eventually([&] { return !fs::exists(program); }, 8s))
+            EXPECT_TRUE(eventually([&] { return removed(program); }, 8s))
                 << narrow(program.native());
         }
     }
@@ -385,7 +397,7 @@ TEST_F(Uninstall, SetupProgramInDownloadsDeletesOnlyItself) {
 
     EXPECT_EQ(run(program, {L"--keep-boards", L"--uninstall"}), 0u);
 
-    EXPECT_TRUE(eventually([&] { return !fs::exists(program); }, 8s));
+    EXPECT_TRUE(eventually([&] { return removed(program); }, 8s));
     std::this_thread::sleep_for(500ms);
     EXPECT_THAT(tree_state(downloads),
                 ElementsAre("Tessarine.exe = Tessarine.exe", "Tessarine.ico = Tessarine.ico",
@@ -504,8 +516,7 @@ TEST_F(Uninstall, WipeOfASharedFolderTakesOnlyTheProductsFiles) {
         }
     }
     for (const fs::path& program : programs) {
-        EXPECT_TRUE(eventually([&] { return !fs::exists(program); }, 8s))
-            << narrow(program.native());
+        EXPECT_TRUE(eventually([&] { return removed(program); }, 8s)) << narrow(program.native());
     }
 }
 
