@@ -35,17 +35,14 @@ struct EnvironmentVariable {
 // Starts cmd.exe with "/V:OFF /C" and the command text passed literally, releases its handles at
 // once and never waits for it. Its working folder is the system folder, where it also finds the
 // system's programs (ping), so that it holds no folder open that the command is to remove. Its
-// environment is `environment` and, of this process's own, only the Windows folder (kCmdInherits),
-// which the network stack that ping uses needs.
+// environment is `environment` and, of this process's own, only the Windows folder (SystemRoot and
+// windir), which the network stack that ping uses needs.
 //
 // cmd.exe expands a variable of the text once and never looks inside its value, so a path passed
 // as a variable is taken as it is. Wine's cmd does look inside, and would expand a %USERNAME% in a
 // folder's name; without the user's variables there is nothing there for it to expand.
 [[nodiscard]] Result<> start_cmd_detached(std::wstring_view command_text,
                                           std::span<const EnvironmentVariable> environment = {});
-
-// The variables of this process that start_cmd_detached passes on.
-inline constexpr std::wstring_view kCmdInherits[] = {L"SystemRoot", L"windir"};
 
 // Starts a program as an ordinary child (inherited environment, working folder and standard
 // handles; its window shows normally) and releases its handles. Gives its process id.

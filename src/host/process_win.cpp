@@ -105,6 +105,10 @@ std::wstring_view entry_name(std::wstring_view entry) {
     return entry.substr(0, equals == std::wstring_view::npos ? entry.size() : equals);
 }
 
+// What cmd.exe gets of this process's variables: the Windows folder, which the network stack that
+// ping uses needs. It finds ping in its working folder, the system folder, without PATH.
+constexpr std::wstring_view kCmdInherits[] = {L"SystemRoot", L"windir"};
+
 bool names_equal(std::wstring_view a, std::wstring_view b) {
     return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
