@@ -17,9 +17,24 @@ if(NOT webview2_actual_sha256 STREQUAL webview2_loader_sha256)
                         ${webview2_how_to_obtain})
 endif()
 
+# The two pages share one stylesheet, which the build puts into each of them.
+set(built_pages "")
+foreach(page setup uninstall)
+    set(source "${CMAKE_SOURCE_DIR}/assets/${page}.html")
+    set(built "${CMAKE_BINARY_DIR}/generated/${page}.html")
+    add_custom_command(
+        OUTPUT "${built}"
+        COMMAND "${CMAKE_COMMAND}" "-DPAGE=${source}" "-DSTYLE=${CMAKE_SOURCE_DIR}/assets/pages.css"
+                "-DOUTPUT=${built}" -P "${CMAKE_SOURCE_DIR}/cmake/build_page.cmake"
+        DEPENDS "${source}" "${CMAKE_SOURCE_DIR}/assets/pages.css" "${CMAKE_SOURCE_DIR}/cmake/build_page.cmake"
+        COMMENT "Building the ${page} page"
+        VERBATIM)
+    list(APPEND built_pages "${built}")
+endforeach()
+
 set(tessarine_assets
-    setup_page "${CMAKE_SOURCE_DIR}/assets/setup.html"
-    uninstall_page "${CMAKE_SOURCE_DIR}/assets/uninstall.html"
+    setup_page "${CMAKE_BINARY_DIR}/generated/setup.html"
+    uninstall_page "${CMAKE_BINARY_DIR}/generated/uninstall.html"
     product_image "${CMAKE_SOURCE_DIR}/assets/tessarine.png"
     icon_file "${CMAKE_SOURCE_DIR}/assets/tessarine.ico"
     webview2_loader "${TESSARINE_WEBVIEW2_LOADER}")
@@ -51,5 +66,6 @@ set_source_files_properties("${CMAKE_BINARY_DIR}/generated/embedded_assets.S" PR
 
 add_library(tessarine_assets STATIC
     "${CMAKE_BINARY_DIR}/generated/embedded_assets.S"
-    "${CMAKE_SOURCE_DIR}/assets/embedded.cpp")
+    "${CMAKE_SOURCE_DIR}/assets/embedded.cpp"
+    ${built_pages})
 target_include_directories(tessarine_assets PUBLIC "${CMAKE_SOURCE_DIR}")
