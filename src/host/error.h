@@ -15,8 +15,6 @@ struct Error {
 
     // The system's message for the code, without its line break, then " (os error N)".
     [[nodiscard]] std::string text() const;
-    // The operation, a colon, then text(): for the log.
-    [[nodiscard]] std::string describe() const;
 };
 
 // The calling thread's last-error value, for `operation`. Call it on the line after the call.

@@ -18,8 +18,6 @@ std::string Error::text() const {
     return utf8_from_wide(message) + " (os error " + std::to_string(code) + ")";
 }
 
-std::string Error::describe() const { return std::string(operation) + ": " + text(); }
-
 Error last_error(std::string_view operation) { return Error{operation, GetLastError()}; }
 
 }  // namespace tessarine::host

@@ -140,7 +140,8 @@ TEST(RunTool, ChildGetsTheQuotedCommandLineAndAnEmptyStandardInput) {
         SCOPED_TRACE(window == ToolWindow::hidden ? "CREATE_NO_WINDOW" : "no creation flags");
         std::optional<Result<ToolRun>> returned = run_tool_within(30s, program, arguments, window);
         ASSERT_TRUE(returned) << "run_tool did not return";
-        ASSERT_TRUE(returned->has_value()) << returned->error().describe();
+        ASSERT_TRUE(returned->has_value())
+            << returned->error().operation << ": " << returned->error().text();
         const ToolRun& run = **returned;
         EXPECT_EQ(run.exit_code, 0u);
         std::optional<test::StandInRun> record = parse_record(run.output);

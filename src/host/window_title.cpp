@@ -33,8 +33,4 @@ bool is_app_window_title(std::string_view utf8_title) {
            utf8_title.find("127.0.0.1") != std::string_view::npos;
 }
 
-std::wstring_view cut_window_title(std::wstring_view title) {
-    return title.substr(0, std::min(title.size(), kTitleBufferUnits - 1));
-}
-
 }  // namespace tessarine

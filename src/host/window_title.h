@@ -25,9 +25,4 @@ inline constexpr std::size_t kTitleBufferUnits = 512;
 // Rules 1, 3, 4 and 5 compare case-sensitively.
 bool is_app_window_title(std::string_view utf8_title);
 
-// The part of `title` that GetWindowTextW would deliver into the title buffer: at most the
-// first kTitleBufferUnits - 1 code units. The cut may leave half of a surrogate pair at the end;
-// the lossy conversion to UTF-8 then turns it into U+FFFD, as it does for the real call.
-std::wstring_view cut_window_title(std::wstring_view title);
-
 }  // namespace tessarine

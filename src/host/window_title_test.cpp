@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ TEST(IsAppWindowTitle, AppliesTheRulesInOrder) {
     for (const TitleCase& c : cases) {
         EXPECT_EQ(is_app_window_title(c.title), c.expected) << '"' << c.title << '"';
     }
+}
+
+// The part of `title` that GetWindowTextW delivers into the watcher's title buffer: at most the
+// first kTitleBufferUnits - 1 code units. The cut may leave half of a surrogate pair at the end;
+// the lossy conversion to UTF-8 then turns it into U+FFFD, as it does for the real call.
+std::wstring_view cut_window_title(std::wstring_view title) {
+    return title.substr(0, std::min(title.size(), kTitleBufferUnits - 1));
 }
 
 // What the window watcher does with a title: cut it as the title buffer does, then test the
