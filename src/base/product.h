@@ -26,6 +26,15 @@ struct Fact {
     constexpr std::wstring_view wtext() const { return {wide, N - 1}; }
 };
 
+// Two facts as one, so that a key made from another fact spells it no second time.
+template <std::size_t A, std::size_t B>
+consteval Fact<A + B - 1> operator+(const Fact<A>& head, const Fact<B>& tail) {
+    char joined[A + B - 1] = {};
+    for (std::size_t i = 0; i + 1 < A; ++i) joined[i] = head.utf8[i];
+    for (std::size_t i = 0; i < B; ++i) joined[A - 1 + i] = tail.utf8[i];
+    return Fact<A + B - 1>(joined);
+}
+
 // The version, from the build's project version: shown on both pages, recorded in the uninstall
 // entry and in the executable's manifest.
 inline constexpr Fact kVersion = TESSARINE_VERSION;
@@ -64,14 +73,20 @@ inline constexpr Fact kStartMenuFolder = "Tessarine";
 inline constexpr Fact kStartMenuProgramsPath =
     "Microsoft\\Windows\\Start Menu\\Programs";  // APPDATA
 
-// Registry keys under HKEY_CURRENT_USER: the uninstall entry and the file type.
+// Registry keys under HKEY_CURRENT_USER: the uninstall entry, named after the product, and the
+// file type: the board files' extension and the class it names.
 inline constexpr Fact kUninstallKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarine";
-inline constexpr Fact kFileTypeKey = "Software\\Classes\\.tessarine";
-inline constexpr Fact kFileClassKey = "Software\\Classes\\Tessarine.Board";
+    Fact("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kName;
 inline constexpr Fact kFileClass = "Tessarine.Board";
+inline constexpr Fact kFileTypeKey = Fact("Software\\Classes\\.") + kBoardExtension;
+inline constexpr Fact kFileClassKey = Fact("Software\\Classes\\") + kFileClass;
 inline constexpr Fact kFileClassName = "Tessarine Board";
 inline constexpr Fact kPublisher = "Tessarine";
+
+// The command-line options of the uninstall, which the shortcut and the uninstall entry pass.
+inline constexpr Fact kUninstallOption = "--uninstall";
+inline constexpr Fact kKeepBoardsOption = "--keep-boards";
+inline constexpr Fact kWipeBoardsOption = "--wipe-boards";
 
 // The temporary folder's Edge profiles: the setup program's own, and the installed app's.
 inline constexpr Fact kSetupEdgeProfile = "TessarineSetupProfile";

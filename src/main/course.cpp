@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "base/product.h"
+
 namespace tessarine {
 
 Course choose_course(std::span<const std::string> arguments) {
     auto present = [&](std::string_view option) {
         return std::ranges::find(arguments, option) != arguments.end();
     };
-    if (!present("--uninstall")) return Course::setup_session;
-    if (present("--wipe-boards")) return Course::silent_wipe;
-    if (present("--keep-boards")) return Course::silent_keep;
+    if (!present(product::kUninstallOption.text())) return Course::setup_session;
+    if (present(product::kWipeBoardsOption.text())) return Course::silent_wipe;
+    if (present(product::kKeepBoardsOption.text())) return Course::silent_keep;
     return Course::uninstall_session;
 }
 

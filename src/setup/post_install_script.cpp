@@ -74,8 +74,9 @@ std::string build_post_install_script(const PostInstallScriptInputs& in) {
     if (in.start_menu) {
         append_shortcut_line(s, "$s", powershell_single_quoted_body(in.start_menu_shortcut),
                              program, icon, dir, "");
-        append_shortcut_line(s, "$u", powershell_single_quoted_body(in.uninstall_shortcut), program,
-                             icon, dir, " $u.Arguments = '--uninstall';");
+        append_shortcut_line(
+            s, "$u", powershell_single_quoted_body(in.uninstall_shortcut), program, icon, dir,
+            std::string(" $u.Arguments = '").append(product::kUninstallOption.text()).append("';"));
     }
 
     const std::string_view set = "Set-ItemProperty -Path $reg -Name ";
@@ -90,9 +91,10 @@ std::string build_post_install_script(const PostInstallScriptInputs& in) {
     append_line(s, {set, "'EstimatedSize' -Value ", size, " -Type DWord"});
     append_line(s, {set, "'URLInfoAbout' -Value '", in.web_address, "'"});
     append_line(s, {set, "'HelpLink' -Value '", in.web_address, "/docs/'"});
-    append_line(s, {set, "'UninstallString' -Value '\"", program, "\" --uninstall'"});
-    append_line(
-        s, {set, "'QuietUninstallString' -Value '\"", program, "\" --uninstall --keep-boards'"});
+    append_line(s, {set, "'UninstallString' -Value '\"", program, "\" ",
+                    product::kUninstallOption.text(), "'"});
+    append_line(s, {set, "'QuietUninstallString' -Value '\"", program, "\" ",
+                    product::kUninstallOption.text(), " ", product::kKeepBoardsOption.text(), "'"});
     append_line(s, {set, "'NoModify' -Value 1 -Type DWord"});
     append_line(s, {set, "'NoRepair' -Value 1 -Type DWord"});
     append_line(s, {"$extKey = 'HKCU:\\", product::kFileTypeKey.text(), "'"});

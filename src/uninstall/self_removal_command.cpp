@@ -26,8 +26,13 @@ std::string reference(SelfRemovalCommand& command, std::string_view stem, std::s
 
 SelfRemovalForm choose_self_removal_form(std::string_view folder_text_utf8) {
     const std::string folder = to_lower_unicode(folder_text_utf8);
-    if (folder.contains("\\programs\\tessarine")) return SelfRemovalForm::full;
-    if (folder.ends_with("\\tessarine") && !folder.contains("antigravity")) {
+    // The default install folder's last two names, and the last name of any chosen one.
+    const std::string install_folder = to_lower_unicode(product::kInstallFolder.text());
+    const std::string install_parent = to_lower_unicode(product::kInstallParent.text());
+    if (folder.contains("\\" + install_parent + "\\" + install_folder)) {
+        return SelfRemovalForm::full;
+    }
+    if (folder.ends_with("\\" + install_folder) && !folder.contains("antigravity")) {
         return SelfRemovalForm::full;
     }
     return SelfRemovalForm::program_only;
