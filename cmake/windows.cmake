@@ -6,11 +6,17 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh;${CMAKE_BINARY_DIR}")
 
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00)
-add_compile_options(-Wall -Wextra)
+# Each function and datum in a section of its own, so that the product's link can drop what
+# nothing uses.
+add_compile_options(-Wall -Wextra -ffunction-sections -fdata-sections)
 # No DLL beside the executable but the system's own.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 add_library(tessarine_core STATIC ${portable_sources} ${windows_sources})
+# The product's code is built for size: the executable is the download. Its start-up and its
+# heartbeat round trip measure the same as with -O3 (bench/server_bench.cpp). The tests link this
+# same code.
+target_compile_options(tessarine_core PRIVATE -Os)
 target_include_directories(tessarine_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_compile_definitions(tessarine_core PUBLIC TESSARINE_WEB_ADDRESS="${TESSARINE_WEB_ADDRESS}"
                                                    TESSARINE_VERSION="${TESSARINE_VERSION}")
@@ -26,7 +32,10 @@ configure_file("${CMAKE_SOURCE_DIR}/src/main/resources.rc.in" "${CMAKE_BINARY_DI
                @ONLY)
 add_executable(Tessarine WIN32 src/main/main_win.cpp "${CMAKE_BINARY_DIR}/generated/resources.rc")
 target_link_libraries(Tessarine PRIVATE tessarine_core)
-target_link_options(Tessarine PRIVATE -municode -mwindows -s)
+target_compile_options(Tessarine PRIVATE -Os)
+# Without unreferenced sections and without symbols. Code stays whole: every function has an unwind
+# entry in .pdata, which the linker keeps, and with it the function.
+target_link_options(Tessarine PRIVATE -municode -mwindows -s -Wl,--gc-sections)
 set_target_properties(Tessarine PROPERTIES OUTPUT_NAME Tessarine)
 
 include(GoogleTest)

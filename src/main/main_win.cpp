@@ -1,11 +1,20 @@
 // The program's entry point: reads the command line once and runs exactly one course.
 
+#include <cstdlib>
+
 #include "base/windows_path.h"
 #include "host/system.h"
 #include "host/windows.h"
 #include "main/course.h"
 #include "setup/session.h"
 #include "uninstall/session.h"
+
+// Nothing that the program writes is seen by anybody, so std::terminate ends the process at once.
+// The standard library's own handler would first print the exception's type to standard error,
+// and it brings a name demangler of about 45 KB into the executable to do so.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace tessarine;
