@@ -130,7 +130,7 @@ bool scan_benchmark() {
     std::vector<double> scan, bare, win32;
     for (int round = 0; round < kRounds; ++round) {
         // Alternate the order so that neither side always runs on a cache the other one warmed.
-        auto s = [&] { scan.push_back(time_once([&] { count_boards(tree); })); };
+        auto s = [&] { scan.push_back(time_once([&] { (void)count_boards(tree); })); };
         auto b = [&] { bare.push_back(time_once([&] { bare_listing(tree); })); };
         auto w = [&] { win32.push_back(time_once([&] { win32_listing(tree); })); };
         if (round % 2) {

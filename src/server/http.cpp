@@ -89,14 +89,15 @@ std::optional<std::string> last_header(std::string_view head, std::string_view w
 std::vector<std::string_view> split_white_space(std::string_view text, std::size_t limit) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
-    std::optional<std::size_t> word_start;
+    constexpr std::size_t kNoWord = std::string_view::npos;
+    std::size_t word_start = kNoWord;
     while (i <= text.size() && words.size() < limit) {
         std::size_t length = i < text.size() ? utf8_sequence_length(text[i]) : 1;
         bool space = i == text.size() || trim_white_space(text.substr(i, length)).empty();
-        if (space && word_start) {
-            words.push_back(text.substr(*word_start, i - *word_start));
-            word_start.reset();
-        } else if (!space && !word_start) {
+        if (space && word_start != kNoWord) {
+            words.push_back(text.substr(word_start, i - word_start));
+            word_start = kNoWord;
+        } else if (!space && word_start == kNoWord) {
             word_start = i;
         }
         i += length;

@@ -173,7 +173,7 @@ TEST(RemoveTree, AFolderThatCannotBeRemovedStillLosesItsContent) {
 TEST(RemoveTree, TouchesNothingWhenThePathIsMissing) {
     FakeTree tree;
     tree.add_folder("other");
-    remove_tree("missing", tree);
+    (void)remove_tree("missing", tree);  // what it gives is not the point: it must touch nothing
     EXPECT_TRUE(tree.listed.empty());
     EXPECT_TRUE(tree.removals.empty());
 }

@@ -1,8 +1,10 @@
 #include "support/harness.h"
 
-#include <windows.h>
-#include <winsock2.h>
+// clang-format off
+#include <winsock2.h>  // Before windows.h, which would bring the older winsock.h otherwise.
 #include <ws2tcpip.h>
+#include <windows.h>
+// clang-format on
 
 #include <algorithm>
 #include <fstream>
