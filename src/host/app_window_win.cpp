@@ -123,16 +123,18 @@ bool act_on_first_app_window(std::string_view action) {
     return search.found;
 }
 
-// About three seconds of looks, 30 ms apart: as long as Edge may take to show a new window.
-bool retry_for_app_window(std::string_view action) {
+bool bring_first_app_window_to_front() { return act_on_first_app_window("front"); }
+
+// About three seconds of tries, 30 ms apart: as long as Edge may take to show a new window.
+bool retry_for_app_window(bool (*try_once)()) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        if (act_on_first_app_window(action)) return true;
+        if (try_once()) return true;
     }
     return false;
 }
 
-void watch_app_window() { (void)retry_for_app_window("theme"); }
+void watch_app_window() { (void)retry_for_app_window(theme_first_app_window); }
 
 }  // namespace
 
@@ -212,6 +214,6 @@ bool start_window_watcher() {
 
 bool theme_first_app_window() { return act_on_first_app_window("theme"); }
 
-bool bring_app_window_to_front() { return retry_for_app_window("front"); }
+bool bring_app_window_to_front() { return retry_for_app_window(bring_first_app_window_to_front); }
 
 }  // namespace tessarine::host
