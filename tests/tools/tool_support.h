@@ -3,8 +3,13 @@
 // that includes this header, so it still builds with a single compiler command.
 #pragma once
 
+// The standard library's headers may have defined these already.
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 // shellapi.h needs the types of windows.h.
 #include <shellapi.h>
