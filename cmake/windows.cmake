@@ -47,6 +47,9 @@ target_include_directories(win_unit_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(win_unit_tests PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main
                                              shell32 user32)
 add_test(NAME win_unit_tests COMMAND win_unit_tests)
+# The unit tests open windows with the product's titles. In a prefix of their own these lie on
+# another desktop than the end-to-end tests', whose window watchers would otherwise find them.
+set_tests_properties(win_unit_tests PROPERTIES ENVIRONMENT "TESSARINE_WINE_PREFIX=unit")
 
 # Test tools: one source file each. A file named *_dll.cpp becomes a DLL without that suffix.
 file(GLOB tool_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/tools/*.cpp")
