@@ -17,7 +17,9 @@ std::string expanded(const SelfRemovalCommand& command) {
     for (std::size_t at = 0; at < text.size();) {
         bool replaced = false;
         for (const CommandVariable& variable : command.variables) {
-            std::string reference = "%" + utf8_from_wide(variable.name) + "%";
+            // Appended piece by piece: "%" + name + "%" sets off a false -Wrestrict in GCC 12.
+            std::string reference = "%";
+            reference.append(utf8_from_wide(variable.name)).push_back('%');
             if (text.compare(at, reference.size(), reference) == 0) {
                 out += utf8_from_wide(variable.value);
                 at += reference.size();
