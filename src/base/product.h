@@ -96,7 +96,9 @@ inline constexpr Fact kAppEdgeProfile = "TessarineAppProfile";
 // namespace and followed by a hash of the user's LOCALAPPDATA.
 inline constexpr Fact kPageLock = "TessarineSetupPage";
 
-// The post-install script's file name in the temporary folder.
-inline constexpr Fact kPostInstallScript = "tessarine_setup_post.ps1";
+// The post-install script's file in the temporary folder: the prefix, a part of each install's
+// own, and the extension.
+inline constexpr Fact kPostInstallScriptPrefix = "tessarine_setup_post";
+inline constexpr Fact kPostInstallScriptExtension = ".ps1";
 
 }  // namespace tessarine::product

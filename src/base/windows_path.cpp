@@ -13,6 +13,11 @@ namespace {
 [[maybe_unused]] std::string text_of(std::wstring_view native) { return utf8_from_wide(native); }
 [[maybe_unused]] std::string text_of(std::string_view native) { return utf8_lossy(native); }
 
+[[maybe_unused]] std::wstring wide_of(std::wstring_view native) { return std::wstring(native); }
+[[maybe_unused]] std::wstring wide_of(std::string_view native) {
+    return wide_from_utf8(utf8_lossy(native));
+}
+
 template <typename Char>
 std::basic_string<Char> native_of(std::string_view utf8) {
     if constexpr (std::is_same_v<Char, wchar_t>) {
@@ -76,6 +81,8 @@ std::string path_text(const std::filesystem::path& path) { return text_of(path.n
 std::filesystem::path path_from_text(std::string_view utf8) {
     return std::filesystem::path(native_of<std::filesystem::path::value_type>(utf8));
 }
+
+std::wstring windows_text(const std::filesystem::path& path) { return wide_of(path.native()); }
 
 WindowsPath parse_windows_path(std::wstring_view text, LetterCase letters) {
     WindowsPath path;

@@ -15,6 +15,9 @@ namespace tessarine {
 
 std::string path_text(const std::filesystem::path& path);
 std::filesystem::path path_from_text(std::string_view utf8);
+// The path as a Windows path text, for the comparisons below: the path itself on Windows, its
+// UTF-8 bytes widened elsewhere.
+std::wstring windows_text(const std::filesystem::path& path);
 
 // How names compare. The file system compares without regard to case, so that is the rule for
 // "the same file" and "lies inside"; exact is for texts that are shown or stored as they are.

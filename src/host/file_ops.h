@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,14 @@ namespace tessarine::host {
 // Creates the file with the bytes only when no file of that name exists (CREATE_NEW): a file that
 // is there fails with ERROR_FILE_EXISTS and keeps its bytes.
 [[nodiscard]] Result<> write_new_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Creates a new file with the bytes in `folder`, under the first name that no file has yet of
+// `name_for(0)`, `name_for(1)`... (at most 100), each tried with CREATE_NEW, so that the file is
+// this call's alone. Gives its path.
+[[nodiscard]] Result<std::filesystem::path> write_new_file_in(
+    const std::filesystem::path& folder,
+    const std::function<std::filesystem::path(std::uint32_t attempt)>& name_for,
+    std::string_view bytes);
 
 // Deletes a file; a read-only one too.
 [[nodiscard]] Result<> delete_file(const std::filesystem::path& file);

@@ -83,6 +83,23 @@ Result<> write_new_file(const fs::path& path, std::string_view bytes) {
     return write_with(path, bytes, CREATE_NEW);
 }
 
+Result<fs::path> write_new_file_in(const fs::path& folder,
+                                   const std::function<fs::path(std::uint32_t)>& name_for,
+                                   std::string_view bytes) {
+    Error error{"CreateFileW", ERROR_FILE_EXISTS};
+    for (std::uint32_t attempt = 0; attempt < 100; ++attempt) {
+        fs::path file = folder / name_for(attempt);
+        Result<> written = write_new_file(file, bytes);
+        if (written) return file;
+        error = written.error();
+        if (error.operation != "CreateFileW" ||
+            (error.code != ERROR_FILE_EXISTS && error.code != ERROR_ALREADY_EXISTS)) {
+            break;
+        }
+    }
+    return std::unexpected(error);
+}
+
 Result<> delete_file(const fs::path& file) {
     if (DeleteFileW(file.c_str())) return {};
     Error error = last_error("DeleteFileW");

@@ -19,6 +19,8 @@ bool TreeOps::rename(const std::filesystem::path&, const std::filesystem::path&)
 
 bool TreeOps::make_directory(const std::filesystem::path&) { return false; }
 
+NewFolder TreeOps::make_new_directory(const std::filesystem::path&) { return NewFolder::failed; }
+
 bool make_directories(const std::filesystem::path& folder, TreeOps& ops) {
     if (ops.follow(folder) == EntryKind::folder) return true;
     std::filesystem::path parent = folder.parent_path();

@@ -26,6 +26,9 @@ struct NamedEntry {
 // What a path names with links followed.
 enum class EntryKind { missing, file, folder, other };
 
+// How making a folder that must be new went.
+enum class NewFolder { made, exists, failed };
+
 class TreeOps {
 public:
     virtual ~TreeOps() = default;
@@ -48,6 +51,9 @@ public:
                                       const std::filesystem::path& to);
     // Makes one folder; true also when a folder is there already. The base fails.
     [[nodiscard]] virtual bool make_directory(const std::filesystem::path& folder);
+    // Makes one folder that was not there: `exists` when anything of that name is (a folder, a
+    // file or a link), so that two callers never get the same folder. The base fails.
+    [[nodiscard]] virtual NewFolder make_new_directory(const std::filesystem::path& folder);
 };
 
 TreeOps& platform_tree_ops();

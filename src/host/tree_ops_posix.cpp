@@ -53,6 +53,12 @@ public:
         fs::create_directory(folder, error);
         return !error && fs::is_directory(folder, error);
     }
+    NewFolder make_new_directory(const fs::path& folder) override {
+        std::error_code error;
+        if (fs::create_directory(folder, error)) return NewFolder::made;
+        return fs::exists(fs::symlink_status(folder, error)) ? NewFolder::exists
+                                                             : NewFolder::failed;
+    }
 };
 
 }  // namespace

@@ -74,6 +74,10 @@ public:
         return GetLastError() == ERROR_ALREADY_EXISTS &&
                host::kind_of(folder) == host::Kind::folder;
     }
+    NewFolder make_new_directory(const fs::path& folder) override {
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return NewFolder::made;
+        return GetLastError() == ERROR_ALREADY_EXISTS ? NewFolder::exists : NewFolder::failed;
+    }
 };
 
 }  // namespace

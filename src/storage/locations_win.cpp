@@ -1,8 +1,10 @@
 #include "base/product.h"
 #include "base/windows_path.h"
 #include "host/file_ops.h"
+#include "host/known_folders.h"
 #include "host/system.h"
 #include "storage/locations.h"
+#include "storage/remove_tree.h"
 #include "storage/settings.h"
 
 namespace tessarine {
@@ -44,9 +46,54 @@ void write_custom_storage_root(std::string_view root) {
     (void)host::write_file_bytes(path, settings_file_text(root));
 }
 
-fs::path boards_folder() {
+fs::path settings_folder() { return get_settings_path().parent_path(); }
+
+BoardsFolder find_boards_folder() {
     std::optional<std::string> recorded = read_custom_storage_root();
-    return recorded ? path_from_text(*recorded) : get_default_root_dir();
+    if (!recorded) return {get_default_root_dir(), RecordedBoards::none};
+    fs::path folder = path_from_text(*recorded);
+    if (!is_full_windows_path(folder.native()) || host::kind_of(folder) == host::Kind::file) {
+        return {get_default_root_dir(), RecordedBoards::unusable};
+    }
+    return {std::move(folder), RecordedBoards::usable};
+}
+
+fs::path boards_folder() { return find_boards_folder().path; }
+
+std::optional<fs::path> boards_folder_to_wipe() {
+    BoardsFolder boards = find_boards_folder();
+    if (boards.recorded == RecordedBoards::unusable) return std::nullopt;
+    // A default under a home folder that is not a full path names no one folder either.
+    if (!is_full_windows_path(boards.path.native())) return std::nullopt;
+    return boards.path;
+}
+
+void clear_settings_folder(std::span<const fs::path> spared) {
+    // The file goes first: a spared folder may be the settings folder itself.
+    (void)host::delete_file(get_settings_path());
+    // What cannot be removed of the old settings stays; nothing is reported.
+    (void)remove_tree_sparing(settings_folder(), spared);
+}
+
+std::vector<fs::path> protected_folders() {
+    std::vector<fs::path> folders = host::known_folders();
+    for (const wchar_t* name :
+         {L"USERPROFILE", L"HOME", L"APPDATA", L"LOCALAPPDATA", L"OneDrive", L"OneDriveConsumer",
+          L"OneDriveCommercial", L"PUBLIC", L"ProgramData", L"ALLUSERSPROFILE", L"ProgramFiles",
+          L"ProgramFiles(x86)", L"ProgramW6432", L"CommonProgramFiles", L"SystemRoot", L"windir",
+          L"TEMP", L"TMP"}) {
+        if (auto value = host::environment_variable(name); value && !value->empty()) {
+            folders.emplace_back(*value);
+        }
+    }
+    const fs::path home = get_user_home_dir();
+    for (const wchar_t* name :
+         {L"Desktop", L"Documents", L"Downloads", L"Music", L"Pictures", L"Videos", L"OneDrive",
+          L"Favorites", L"Links", L"Contacts", L"Saved Games", L"Searches", L"3D Objects",
+          L"AppData", L"AppData\\Local", L"AppData\\LocalLow", L"AppData\\Roaming"}) {
+        folders.push_back(home / name);
+    }
+    return folders;
 }
 
 std::optional<fs::path> data_folder() {

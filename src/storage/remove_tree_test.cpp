@@ -178,5 +178,56 @@ TEST(RemoveTree, TouchesNothingWhenThePathIsMissing) {
     EXPECT_TRUE(tree.removals.empty());
 }
 
+TEST(RemoveTreeSparing, KeepsTheSparedFoldersAndTheWayToThem) {
+    FakeTree tree;
+    for (const char* folder : {"r", "r/Boards", "r/cache", "r/x", "r/x/y", "r/x/y/App"}) {
+        tree.add_folder(folder);
+    }
+    for (const char* file : {"r/settings.json", "r/Boards/a.tessarine", "r/cache/c", "r/x/z",
+                             "r/x/y/App/Tessarine.exe", "r/x/y/w"}) {
+        tree.add_file(file);
+    }
+    // Compared as Windows paths: letter case and separators do not matter.
+    const std::vector<fs::path> spared = {"r/BOARDS/", "r\\x\\y\\app", "elsewhere/r"};
+
+    EXPECT_TRUE(remove_tree_sparing("r", spared, tree));
+    EXPECT_EQ(tree.left(),
+              (std::set<std::string>{"r", "r/Boards", "r/Boards/a.tessarine", "r/x", "r/x/y",
+                                     "r/x/y/App", "r/x/y/App/Tessarine.exe"}));
+    EXPECT_EQ(tree.listed, (std::vector<std::string>{"r", "r/cache", "r/x", "r/x/y"}));
+}
+
+TEST(RemoveTreeSparing, SparesEverythingWhenTheTreeIsSpared) {
+    FakeTree tree;
+    tree.add_folder("r");
+    tree.add_file("r/a");
+    const std::vector<fs::path> spared = {"r"};
+    EXPECT_TRUE(remove_tree_sparing("r", spared, tree));
+    EXPECT_EQ(tree.left(), (std::set<std::string>{"r", "r/a"}));
+    EXPECT_TRUE(tree.removals.empty());
+}
+
+TEST(RemoveTreeSparing, RemovesTheWholeTreeWhenNothingSparedLiesInIt) {
+    FakeTree tree;
+    tree.add_folder("r");
+    tree.add_folder("r/s");
+    tree.add_file("r/s/a");
+    const std::vector<fs::path> spared = {"rs", "other/r/s", "r2"};
+    EXPECT_TRUE(remove_tree_sparing("r", spared, tree));
+    EXPECT_TRUE(tree.left().empty());
+}
+
+TEST(RemoveTreeSparing, LeavesALinkOnTheWayToASparedFolder) {
+    FakeTree tree;
+    tree.add_folder("r");
+    tree.add_link("r/link", true);
+    tree.add_file("r/link/Boards/a.tessarine");
+    tree.add_file("r/b");
+    const std::vector<fs::path> spared = {"r/link/Boards"};
+    EXPECT_TRUE(remove_tree_sparing("r", spared, tree));
+    EXPECT_EQ(tree.left(), (std::set<std::string>{"r", "r/link", "r/link/Boards/a.tessarine"}));
+    EXPECT_EQ(tree.listed, std::vector<std::string>{"r"});
+}
+
 }  // namespace
 }  // namespace tessarine

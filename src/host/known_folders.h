@@ -1,0 +1,15 @@
+// The user's and the system's known folders (Documents, OneDrive, AppData, Program Files...), as
+// the shell reports them: folders that belong to the user or to Windows, which no removal of the
+// program's may ever take away.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+namespace tessarine::host {
+
+// The paths of the usual known folders that the shell can name; those it cannot are left out.
+// Nothing when the shell's library cannot be loaded.
+std::vector<std::filesystem::path> known_folders();
+
+}  // namespace tessarine::host

@@ -1,0 +1,109 @@
+#include "host/known_folders.h"
+#include "host/windows.h"
+
+// The folder ids, defined here rather than taken from a library.
+#include <initguid.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+namespace tessarine::host {
+namespace {
+
+// shell32.dll and ole32.dll are loaded from the system folder only when the known folders are
+// asked for (by the uninstall's wipe), which keeps them off every other course.
+HMODULE system_dll(const wchar_t* name) {
+    return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+template <typename Function>
+Function function_of(HMODULE dll, const char* name) {
+    if (dll == nullptr) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+}
+
+const KNOWNFOLDERID* const kFolders[] = {
+    &FOLDERID_Profile,
+    &FOLDERID_UserProfiles,
+    &FOLDERID_Desktop,
+    &FOLDERID_Documents,
+    &FOLDERID_Downloads,
+    &FOLDERID_Music,
+    &FOLDERID_Pictures,
+    &FOLDERID_Videos,
+    &FOLDERID_Objects3D,
+    &FOLDERID_Contacts,
+    &FOLDERID_Favorites,
+    &FOLDERID_Links,
+    &FOLDERID_SavedGames,
+    &FOLDERID_SavedSearches,
+    &FOLDERID_CameraRoll,
+    &FOLDERID_SavedPictures,
+    &FOLDERID_Screenshots,
+    &FOLDERID_Playlists,
+    &FOLDERID_SkyDrive,
+    &FOLDERID_OneDrive,
+    &FOLDERID_SkyDriveDocuments,
+    &FOLDERID_SkyDrivePictures,
+    &FOLDERID_SkyDriveMusic,
+    &FOLDERID_SkyDriveCameraRoll,
+    &FOLDERID_RoamingAppData,
+    &FOLDERID_LocalAppData,
+    &FOLDERID_LocalAppDataLow,
+    &FOLDERID_UserProgramFiles,
+    &FOLDERID_StartMenu,
+    &FOLDERID_Programs,
+    &FOLDERID_Startup,
+    &FOLDERID_Templates,
+    &FOLDERID_Recent,
+    &FOLDERID_SendTo,
+    &FOLDERID_Cookies,
+    &FOLDERID_History,
+    &FOLDERID_InternetCache,
+    &FOLDERID_Public,
+    &FOLDERID_PublicDesktop,
+    &FOLDERID_PublicDocuments,
+    &FOLDERID_PublicDownloads,
+    &FOLDERID_PublicMusic,
+    &FOLDERID_PublicPictures,
+    &FOLDERID_PublicVideos,
+    &FOLDERID_ProgramData,
+    &FOLDERID_CommonStartMenu,
+    &FOLDERID_CommonPrograms,
+    &FOLDERID_CommonStartup,
+    &FOLDERID_CommonTemplates,
+    &FOLDERID_ProgramFiles,
+    &FOLDERID_ProgramFilesX64,
+    &FOLDERID_ProgramFilesX86,
+    &FOLDERID_ProgramFilesCommon,
+    &FOLDERID_ProgramFilesCommonX64,
+    &FOLDERID_ProgramFilesCommonX86,
+    &FOLDERID_Windows,
+    &FOLDERID_System,
+    &FOLDERID_SystemX86,
+    &FOLDERID_Fonts,
+};
+
+}  // namespace
+
+std::vector<std::filesystem::path> known_folders() {
+    using GetPath = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
+    using FreeMemory = void(WINAPI*)(LPVOID);
+    static const auto get_path =
+        function_of<GetPath>(system_dll(L"shell32.dll"), "SHGetKnownFolderPath");
+    static const auto free_memory =
+        function_of<FreeMemory>(system_dll(L"ole32.dll"), "CoTaskMemFree");
+    std::vector<std::filesystem::path> folders;
+    if (get_path == nullptr || free_memory == nullptr) return folders;
+    for (const KNOWNFOLDERID* id : kFolders) {
+        PWSTR path = nullptr;
+        // KF_FLAG_DONT_VERIFY: the path is wanted whether or not the folder exists; nothing is
+        // created.
+        HRESULT result = get_path(*id, KF_FLAG_DONT_VERIFY, nullptr, &path);
+        if (SUCCEEDED(result) && path != nullptr && *path != L'\0') folders.emplace_back(path);
+        // The shell allocates the text also when it fails.
+        if (path != nullptr) free_memory(path);
+    }
+    return folders;
+}
+
+}  // namespace tessarine::host
