@@ -5,7 +5,6 @@
 #include "host/process.h"
 #include "host/shell.h"
 #include "host/system.h"
-#include "storage/board_scan.h"
 #include "storage/locations.h"
 #include "storage/remove_tree.h"
 #include "uninstall/session.h"
@@ -25,34 +24,35 @@ void remove_tree_if_exists(const fs::path& folder) {
     if (host::kind_of(folder) != host::Kind::missing) (void)remove_tree(folder);
 }
 
-// A boards folder that also holds the user's other files (a drive root, the home folder or one of
-// its library folders) loses only what the product put there: the boards, one level deep as the
-// board scan finds them, the archive and the Personal folder. A linked subfolder is someone
-// else's and is not entered. Boards go through remove_tree too, which also takes a read-only one.
-void remove_boards_only(const fs::path& boards) {
-    std::vector<fs::path> found;
-    for_each_board_file(boards, SubfolderLinks::skip,
-                        [&](const fs::path& folder, auto name) { found.push_back(folder / name); });
-    for (const fs::path& board : found) (void)remove_tree(board);
-    remove_tree_if_exists(boards / product::kBackupsFolder.wtext());
-    remove_tree_if_exists(boards / product::kPersonalFolder.wtext());
-}
-
-void wipe_boards(const fs::path& boards) {
-    if (host::kind_of(boards) == host::Kind::missing) return;
-    if (is_shared_boards_folder(boards.native(), get_user_home_dir().native())) {
-        remove_boards_only(boards);
-    } else {
-        (void)remove_tree(boards);
-    }
+// The product's own folders: a boards folder that is one of them or holds one is not the product's
+// boards folder alone. The running program's folder stands for the install folder, since the
+// uninstall entry runs the installed copy.
+std::vector<fs::path> product_folders() {
+    std::vector<fs::path> folders{settings_folder()};
+    if (auto data = data_folder()) folders.push_back(*data);
+    if (auto install = default_install_folder()) folders.push_back(*install);
+    if (auto program = host::running_program_path()) folders.push_back(program->parent_path());
+    return folders;
 }
 
 }  // namespace
 
 void perform_clean_uninstall_cleanup(bool wipe) {
-    if (wipe) wipe_boards(boards_folder());
-    (void)remove_tree(get_settings_path().parent_path());
-    if (auto data = data_folder()) remove_tree_if_exists(*data);
+    // Found before the settings file goes.
+    const BoardsFolder boards = find_boards_folder();
+    if (wipe) {
+        if (std::optional<fs::path> target = boards_folder_to_wipe()) {
+            const std::vector<fs::path> known = protected_folders();
+            wipe_boards_folder(*target, ProtectedFolders(get_user_home_dir(), known),
+                               product_folders());
+        }
+    }
+    // What is left of the boards folder is the user's, also when it lies in a folder of ours.
+    const std::array<fs::path, 1> spared{boards.path};
+    clear_settings_folder(spared);
+    if (auto data = data_folder(); data && host::kind_of(*data) != host::Kind::missing) {
+        (void)remove_tree_sparing(*data, spared);
+    }
     delete_file_if_exists(desktop_shortcut());
     if (auto appdata = host::environment_variable(L"APPDATA")) {
         fs::path programs = start_menu_programs(*appdata);

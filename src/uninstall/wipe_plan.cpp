@@ -1,14 +1,14 @@
 #include "uninstall/wipe_plan.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
-#include <vector>
 
-#include "base/windows_path.h"
+#include "base/product.h"
+#include "storage/board_scan.h"
+#include "storage/remove_tree.h"
 
 namespace tessarine {
-
+namespace fs = std::filesystem;
 namespace {
 
 // The root with a drive's two forms taken as one: "C:x" and "C:\x" both lie on drive C.
@@ -24,27 +24,147 @@ bool same_root(const WindowsPath& a, const WindowsPath& b) {
     return a.root == b.root && a.volume == b.volume;
 }
 
+bool same_place(const WindowsPath& a, const WindowsPath& b) {
+    return same_root(a, b) && a.names == b.names;
+}
+
+// The names as the file system spells them, in the native form of a path.
+fs::path::string_type native(std::string_view ascii) {
+    return fs::path::string_type(ascii.begin(), ascii.end());
+}
+
+class SharedWipe {
+public:
+    SharedWipe(const ProtectedFolders& protected_folders, TreeOps& ops)
+        : protected_(protected_folders), ops_(ops) {}
+
+    void run(const fs::path& boards) {
+        wipe_top_and_one_level(boards);
+        wipe_archives(boards);
+        // The boards folder goes only when it is empty now (the removal fails otherwise), and
+        // never when it is a link, which would go whatever its target holds.
+        std::optional<TreeEntry> self = ops_.look(boards);
+        if (self && self->directory && !self->link) remove_if_empty(boards);
+    }
+
+private:
+    bool remove_file(const fs::path& file) { return ops_.remove_file({file, false, false}); }
+
+    // A folder that this wipe left empty goes, unless it is protected; one that still holds
+    // something stays, since the removal of a folder that is not empty fails.
+    bool remove_if_empty(const fs::path& folder) {
+        return !protected_.contains(folder) && ops_.remove_directory({folder, true, false});
+    }
+
+    // The board files as the scan finds them, linked subfolders not entered. The scan gives each
+    // subfolder's boards one after the other, so a change of folder means that the one before is
+    // done with.
+    void wipe_top_and_one_level(const fs::path& boards) {
+        fs::path current;
+        bool removed_in_current = false;
+        auto finish_current = [&] {
+            if (removed_in_current) (void)remove_if_empty(current);
+        };
+        for_each_board_file(
+            boards, SubfolderLinks::skip,
+            [&](const fs::path& folder, auto name) {
+                const bool top = &folder == &boards || folder.native() == boards.native();
+                if (!top && folder.native() != current.native()) {
+                    finish_current();
+                    current = folder;
+                    removed_in_current = false;
+                }
+                if (remove_file(folder / name) && !top) removed_in_current = true;
+            },
+            ops_);
+        finish_current();
+    }
+
+    // Every board file at any depth of each .backups\pre-fresh-start-* folder; links are not
+    // entered, neither the archive folder nor anything in it.
+    void wipe_archives(const fs::path& boards) {
+        const fs::path backups = boards / native(product::kBackupsFolder.text());
+        std::optional<TreeEntry> entry = ops_.look(backups);
+        if (!entry || !entry->directory || entry->link) return;
+        bool removed = false;
+        const auto prefix = native(product::kFreshStartPrefix.text());
+        (void)ops_.for_each_name(backups, [&](const NamedEntry& archive) {
+            if (archive.directory && !archive.link && archive.name.starts_with(prefix)) {
+                removed = wipe_archive(backups / archive.name) || removed;
+            }
+        });
+        if (removed) (void)remove_if_empty(backups);
+    }
+
+    // Gives whether anything in `folder` went.
+    bool wipe_archive(const fs::path& folder) {
+        bool removed = false;
+        // What cannot be listed keeps its boards.
+        (void)ops_.for_each_name(folder, [&](const NamedEntry& entry) {
+            if (entry.directory) {
+                if (!entry.link) removed = wipe_archive(folder / entry.name) || removed;
+                return;
+            }
+            if (!is_board_file_name(entry.name)) return;
+            fs::path file = folder / entry.name;
+            if (entry.link && ops_.follow(file) != EntryKind::file) return;
+            removed = remove_file(file) || removed;
+        });
+        if (removed) (void)remove_if_empty(folder);
+        return removed;
+    }
+
+    const ProtectedFolders& protected_;
+    TreeOps& ops_;
+};
+
 }  // namespace
 
-bool is_shared_boards_folder(std::wstring_view boards, std::wstring_view home) {
-    const WindowsPath b = parse_windows_path(boards, LetterCase::ignore);
-    // A root, or a relative path that names the working directory itself.
-    if (b.names.empty()) return true;
-
-    const WindowsPath h = parse_windows_path(home, LetterCase::ignore);
-    if (h.root == PathRoot::relative && h.names.empty()) return false;
-    if (!same_root(b, h)) return false;
-
-    // The home folder or one of its ancestors.
-    if (b.names.size() <= h.names.size()) {
-        return std::equal(b.names.begin(), b.names.end(), h.names.begin());
+ProtectedFolders::ProtectedFolders(const fs::path& home, std::span<const fs::path> known)
+    : home_(parse_windows_path(windows_text(home), LetterCase::ignore)) {
+    for (const fs::path& folder : known) {
+        known_.push_back(parse_windows_path(windows_text(folder), LetterCase::ignore));
     }
-    // One of the home folder's own library folders.
-    static constexpr std::array<std::wstring_view, 6> kLibraries = {
-        L"desktop", L"documents", L"downloads", L"music", L"pictures", L"videos"};
-    return b.names.size() == h.names.size() + 1 &&
-           std::equal(h.names.begin(), h.names.end(), b.names.begin()) &&
-           std::ranges::find(kLibraries, b.names.back()) != kLibraries.end();
+}
+
+bool ProtectedFolders::contains(const fs::path& folder) const {
+    const WindowsPath path = parse_windows_path(windows_text(folder), LetterCase::ignore);
+    // A root, or a relative path that names the working folder itself.
+    if (path.names.empty()) return true;
+    // The home folder or one of its ancestors.
+    const bool no_home = home_.root == PathRoot::relative && home_.names.empty();
+    if (!no_home && same_root(path, home_) && path.names.size() <= home_.names.size() &&
+        std::equal(path.names.begin(), path.names.end(), home_.names.begin())) {
+        return true;
+    }
+    return std::ranges::any_of(known_,
+                               [&](const WindowsPath& known) { return same_place(path, known); });
+}
+
+WipeMode choose_wipe_mode(const fs::path& boards, const ProtectedFolders& protected_folders,
+                          std::span<const fs::path> product_folders) {
+    const WindowsPath path = parse_windows_path(windows_text(boards), LetterCase::ignore);
+    const WindowsPath own = parse_windows_path(product::kBoardsFolder.wtext(), LetterCase::ignore);
+    if (path.names.empty() || path.names.back() != own.names.back()) return WipeMode::boards_only;
+    if (protected_folders.contains(boards)) return WipeMode::boards_only;
+    const std::wstring text = windows_text(boards);
+    for (const fs::path& folder : product_folders) {
+        if (windows_path_within(windows_text(folder), text, LetterCase::ignore)) {
+            return WipeMode::boards_only;
+        }
+    }
+    return WipeMode::whole;
+}
+
+void wipe_boards_folder(const fs::path& boards, const ProtectedFolders& protected_folders,
+                        std::span<const fs::path> product_folders, TreeOps& ops) {
+    if (ops.follow(boards) != EntryKind::folder) return;
+    if (choose_wipe_mode(boards, protected_folders, product_folders) == WipeMode::whole) {
+        // What cannot be removed stays for the user to see.
+        (void)remove_tree(boards, ops);
+        return;
+    }
+    SharedWipe(protected_folders, ops).run(boards);
 }
 
 }  // namespace tessarine

@@ -1,23 +1,53 @@
-// Decisions behind wiping the boards folder at uninstall. A boards folder may have been set to a
-// folder that holds far more than boards (a drive, the home folder, Documents); such a folder is
-// "shared", and the wipe then removes only what the product put there (the board files at the top
-// level and one level down, ".backups" and "Personal") and keeps the rest. Any other boards folder
-// is removed whole. These functions only decide; the file-system work is the caller's.
+// Wiping the boards folder at uninstall, without taking anything of the user's along.
+//
+// A boards folder named Tessarine (in any letter case) that is not a protected folder, and neither
+// is nor holds a folder of the product's (the install, settings or data folder), is the product's
+// own: it goes whole, never through a link. Any other boards folder is shared with the user: only
+// the board files at its top and one level down go, and every board file in its
+// .backups\pre-fresh-start-* archives; then each folder that this left empty, deepest first, and
+// the boards folder itself if it is empty then. A protected folder is never removed, even empty.
 #pragma once
 
-#include <string_view>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "base/windows_path.h"
+#include "host/tree_ops.h"
 
 namespace tessarine {
 
-// Whether the boards folder `boards` is shared, given the user's home folder `home`. Both are
-// Windows path texts, compared lexically (parse_windows_path) without regard to case.
-// Shared are: a root ("C:\", "C:", "\", "\\server\share", "\\server"); the home folder; its
-// Desktop, Documents, Downloads, Music, Pictures and Videos folders; every ancestor of the home
-// folder; and a relative path naming the working directory itself (empty, ".", "a\.."). With an
-// empty `home` only roots and that last case count. A relative `boards` is not resolved against
-// the working directory: it is compared as it stands, so it matches only a relative `home`.
-// Drive-relative and rooted paths ("C:x", "\x") count as lying under that root; "\x" is taken to
-// be on the same drive as `home`. Short 8.3 names and links are not seen through.
-bool is_shared_boards_folder(std::wstring_view boards, std::wstring_view home);
+// Protected are: every root ("C:\", "C:", "\", "\\server\share", and a relative path naming the
+// working folder itself); the home folder and each of its ancestors; and each of `known`, by
+// equality. Paths compare as Windows path texts, lexically and without regard to case; "\x" is
+// taken to lie on the home folder's drive. Short 8.3 names and links are not seen through.
+class ProtectedFolders {
+public:
+    ProtectedFolders(const std::filesystem::path& home,
+                     std::span<const std::filesystem::path> known);
+    [[nodiscard]] bool contains(const std::filesystem::path& folder) const;
+
+private:
+    WindowsPath home_;
+    std::vector<WindowsPath> known_;
+};
+
+enum class WipeMode {
+    whole,        // the product's own folder
+    boards_only,  // a folder shared with the user
+};
+
+// How the boards folder is wiped, given the protected folders and the product's own folders.
+[[nodiscard]] WipeMode choose_wipe_mode(const std::filesystem::path& boards,
+                                        const ProtectedFolders& protected_folders,
+                                        std::span<const std::filesystem::path> product_folders);
+
+// Wipes the boards folder as choose_wipe_mode says. Linked folders are never entered; failures
+// are passed over, and what cannot go stays. Nothing is held per entry, so the memory taken does
+// not grow with the number of entries.
+void wipe_boards_folder(const std::filesystem::path& boards,
+                        const ProtectedFolders& protected_folders,
+                        std::span<const std::filesystem::path> product_folders,
+                        TreeOps& ops = platform_tree_ops());
 
 }  // namespace tessarine
