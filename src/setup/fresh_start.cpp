@@ -1,10 +1,11 @@
 #include "setup/fresh_start.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "base/product.h"
+#include "storage/board_scan.h"
 
 namespace tessarine {
 namespace fs = std::filesystem;
@@ -12,15 +13,41 @@ namespace {
 
 using Name = fs::path::string_type;
 
-// The path text's own characters: on Windows the name is UTF-16 as the listing gave it, and is
-// never turned into text and back, so a name holding an unpaired surrogate keeps it.
+// The path text's own characters: on Windows a name is UTF-16 as the listing gave it, and is never
+// turned into text and back, so a name holding an unpaired surrogate keeps it.
 Name native(std::string_view ascii) { return Name(ascii.begin(), ascii.end()); }
+
+// More folders of one second than this means that something else is making them.
+constexpr std::uint32_t kMaxAttempts = 1000;
+
+// Makes a backup folder that did not exist before, under `backups`, which exists.
+std::optional<fs::path> make_backup_folder(const fs::path& boards, std::uint64_t unix_seconds,
+                                           TreeOps& ops) {
+    for (std::uint32_t attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        fs::path folder = fresh_start_backup_folder(boards, unix_seconds, attempt);
+        switch (ops.make_new_directory(folder)) {
+            case NewFolder::made:
+                return folder;
+            case NewFolder::exists:
+                continue;
+            case NewFolder::failed:
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
-fs::path fresh_start_backup_folder(const fs::path& boards, std::uint64_t unix_seconds) {
-    return boards / native(product::kBackupsFolder.text()) /
-           native(std::string(product::kFreshStartPrefix.text()) + std::to_string(unix_seconds));
+fs::path fresh_start_backup_folder(const fs::path& boards, std::uint64_t unix_seconds,
+                                   std::uint32_t attempt) {
+    std::string name =
+        std::string(product::kFreshStartPrefix.text()) + std::to_string(unix_seconds);
+    if (attempt > 1) {
+        name += '-';
+        name += std::to_string(attempt);
+    }
+    return boards / native(product::kBackupsFolder.text()) / native(name);
 }
 
 void archive_boards_for_fresh_start(const fs::path& boards) {
@@ -32,25 +59,42 @@ void archive_boards_for_fresh_start(const fs::path& boards) {
 void archive_boards_for_fresh_start(const fs::path& boards, std::uint64_t unix_seconds,
                                     TreeOps& ops) {
     const fs::path personal = boards / native(product::kPersonalFolder.text());
-    if (ops.follow(boards) == EntryKind::missing) {
+    const EntryKind kind = ops.follow(boards);
+    if (kind == EntryKind::missing) {
         // A new boards folder has nothing to archive. The caller has tried to make it already;
         // what cannot be made here cannot hold a Personal folder either.
         if (make_directories(boards, ops)) (void)ops.make_directory(personal);
         return;
     }
-    fs::path backup = fresh_start_backup_folder(boards, unix_seconds);
-    if (!ops.make_directory(backup.parent_path()) || !ops.make_directory(backup)) return;
+    if (kind != EntryKind::folder) return;
+    // Boards are never moved into a linked archive folder, which may lie anywhere.
+    const fs::path backups = boards / native(product::kBackupsFolder.text());
+    if (!ops.make_directory(backups)) return;
+    if (std::optional<TreeEntry> entry = ops.look(backups); !entry || entry->link) return;
+    std::optional<fs::path> backup = make_backup_folder(boards, unix_seconds, ops);
+    if (!backup) return;
 
-    // The listing is taken whole first: renaming while listing would disturb it.
-    std::vector<Name> names;
-    if (!ops.for_each_name(boards, [&](const NamedEntry& entry) {
-            if (!entry.name.starts_with(fs::path::value_type('.'))) names.emplace_back(entry.name);
-        })) {
-        return;
-    }
-    // An entry that cannot be moved stays where it is, and the others still go.
-    for (const Name& name : names) (void)ops.rename(boards / name, backup / name);
-    (void)ops.make_directory(personal);
+    // The scan gives each subfolder's boards one after the other, so its folder in the backup is
+    // made once, before its first board moves, and only for a subfolder that has boards.
+    fs::path current;
+    bool current_made = false;
+    for_each_board_file(
+        boards, SubfolderLinks::skip,
+        [&](const fs::path& folder, auto name) {
+            if (&folder == &boards || folder.native() == boards.native()) {
+                // A board that cannot be moved stays where it is, and the others still go.
+                (void)ops.rename(folder / name, *backup / name);
+                return;
+            }
+            if (folder.native() != current.native()) {
+                current = folder;
+                current_made = ops.make_directory(*backup / folder.filename());
+            }
+            if (current_made) (void)ops.rename(folder / name, *backup / folder.filename() / name);
+        },
+        ops);
+    // An existing Personal folder stays, with whatever was not a board in it.
+    if (ops.follow(personal) == EntryKind::missing) (void)ops.make_directory(personal);
 }
 
 }  // namespace tessarine

@@ -70,40 +70,62 @@ protected:
 
 using Names = std::set<std::string>;
 
-TEST_F(FreshStart, MovesEverythingButDotEntriesIntoANewBackup) {
+// Makes `link` a symbolic link to the folder `target`. The platform's library cannot under Wine,
+// where the tests that need one are skipped; the Windows tests make their links through Unix.
+bool link_folder(const fs::path& target, const fs::path& link) {
+    std::error_code error;
+    fs::create_directory_symlink(target, link, error);
+    return !error;
+}
+
+TEST_F(FreshStart, MovesOnlyTheBoardFilesKeepingTheirPlaces) {
     file("a.tessarine", "board a");
+    file("report.pdf", "mine");
+    file("Shout.TESSARINE", "not a board");
     file("Work/w.tessarine", "board w");
+    file("Work/notes.txt", "mine");
+    file("Work/Deep/d.tessarine", "two levels down");
+    file("Personal/p.tessarine", "board p");
+    file("Personal/taxes-2024.pdf", "mine");
     file(".hidden", "hidden");
+    file(".x.tessarine", "a dot entry at the top");
     file(".backups/pre-fresh-start-1/old.tessarine", "old");
+    folder("Empty");
 
     archive_boards_for_fresh_start(boards_, kSeconds);
 
-    EXPECT_EQ(names(), (Names{".backups", ".hidden", "Personal"}));
-    EXPECT_EQ(names("Personal"), Names{});
+    EXPECT_EQ(names(), (Names{".backups", ".hidden", ".x.tessarine", "Shout.TESSARINE", "Empty",
+                              "Personal", "Work", "report.pdf"}));
+    EXPECT_EQ(names("Work"), (Names{"Deep", "notes.txt"}));
+    EXPECT_EQ(names("Personal"), Names{"taxes-2024.pdf"});
     EXPECT_EQ(names(".backups"), (Names{"pre-fresh-start-1", "pre-fresh-start-1700000000"}));
-    EXPECT_EQ(names(kBackup), (Names{"a.tessarine", "Work"}));
+    // Only folders that had boards appear in the backup.
+    EXPECT_EQ(names(kBackup), (Names{"a.tessarine", "Personal", "Work"}));
     EXPECT_EQ(content(kBackup + "/a.tessarine"), "board a");
     EXPECT_EQ(content(kBackup + "/Work/w.tessarine"), "board w");
-    EXPECT_EQ(content(".hidden"), "hidden");
+    EXPECT_EQ(names(kBackup + "/Work"), Names{"w.tessarine"});
+    EXPECT_EQ(content(kBackup + "/Personal/p.tessarine"), "board p");
+    EXPECT_EQ(content("Work/Deep/d.tessarine"), "two levels down");
+    EXPECT_EQ(content("report.pdf"), "mine");
     EXPECT_EQ(content(".backups/pre-fresh-start-1/old.tessarine"), "old");
 }
 
-TEST_F(FreshStart, APersonalFolderIsMovedWholeAndReplacedByAnEmptyOne) {
-    file("Personal/p.tessarine", "mine");
-    file("Personal/sub/q.tessarine", "also mine");
-
+TEST_F(FreshStart, MakesAMissingPersonalFolderAndKeepsAnExistingOne) {
+    file("a.tessarine");
     archive_boards_for_fresh_start(boards_, kSeconds);
-
-    EXPECT_EQ(names(), (Names{".backups", "Personal"}));
     EXPECT_EQ(names("Personal"), Names{});
-    EXPECT_EQ(content(kBackup + "/Personal/p.tessarine"), "mine");
-    EXPECT_EQ(content(kBackup + "/Personal/sub/q.tessarine"), "also mine");
+
+    file("Personal/photo.jpg", "mine");
+    archive_boards_for_fresh_start(boards_, kSeconds + 1);
+    EXPECT_EQ(names("Personal"), Names{"photo.jpg"});
 }
 
 TEST_F(FreshStart, KeepsNamesThatAreNotAscii) {
     file("Zo\xC3\xAB \xE2\x9C\x93.tessarine", "z");  // the name goes through text and back
+    file("\xC3\x89t\xC3\xA9/\xE2\x9C\x93.tessarine", "s");
     archive_boards_for_fresh_start(boards_, kSeconds);
-    EXPECT_EQ(names(kBackup), Names{"Zo\xC3\xAB \xE2\x9C\x93.tessarine"});
+    EXPECT_EQ(names(kBackup), (Names{"Zo\xC3\xAB \xE2\x9C\x93.tessarine", "\xC3\x89t\xC3\xA9"}));
+    EXPECT_EQ(content(kBackup + "/\xC3\x89t\xC3\xA9/\xE2\x9C\x93.tessarine"), "s");
 }
 
 TEST_F(FreshStart, FreshStartsInDifferentSecondsLieSideBySide) {
@@ -115,20 +137,49 @@ TEST_F(FreshStart, FreshStartsInDifferentSecondsLieSideBySide) {
     EXPECT_EQ(names(".backups"),
               (Names{"pre-fresh-start-1700000000", "pre-fresh-start-1700000001"}));
     EXPECT_EQ(names(kBackup), Names{"a.tessarine"});
-    // The second one took the empty Personal folder that the first one left.
-    EXPECT_EQ(names(".backups/pre-fresh-start-1700000001"), (Names{"b.tessarine", "Personal"}));
+    EXPECT_EQ(names(".backups/pre-fresh-start-1700000001"), Names{"b.tessarine"});
     EXPECT_EQ(names(), (Names{".backups", "Personal"}));
 }
 
-TEST_F(FreshStart, FreshStartsInTheSameSecondShareTheBackup) {
-    file("a.tessarine");
+TEST_F(FreshStart, AFreshStartInTheSameSecondTakesTheNextFreeNameAndReplacesNothing) {
+    file("a.tessarine", "first");
     archive_boards_for_fresh_start(boards_, kSeconds);
-    file("b.tessarine");
+    file("a.tessarine", "second");
+    // Whatever holds the next name, a folder or a file, is passed over.
+    file(".backups/pre-fresh-start-1700000000-2", "a file of that name");
+    archive_boards_for_fresh_start(boards_, kSeconds);
+    file("a.tessarine", "third");
     archive_boards_for_fresh_start(boards_, kSeconds);
 
-    EXPECT_EQ(names(".backups"), Names{"pre-fresh-start-1700000000"});
-    EXPECT_EQ(names(kBackup), (Names{"a.tessarine", "b.tessarine", "Personal"}));
-    EXPECT_EQ(names(), (Names{".backups", "Personal"}));
+    EXPECT_EQ(names(".backups"),
+              (Names{"pre-fresh-start-1700000000", "pre-fresh-start-1700000000-2",
+                     "pre-fresh-start-1700000000-3", "pre-fresh-start-1700000000-4"}));
+    EXPECT_EQ(content(kBackup + "/a.tessarine"), "first");
+    EXPECT_EQ(content(".backups/pre-fresh-start-1700000000-2"), "a file of that name");
+    EXPECT_EQ(content(kBackup + "-3/a.tessarine"), "second");
+    EXPECT_EQ(content(kBackup + "-4/a.tessarine"), "third");
+    EXPECT_EQ(fresh_start_backup_folder(boards_, kSeconds, 3),
+              boards_ / ".backups" / "pre-fresh-start-1700000000-3");
+}
+
+TEST_F(FreshStart, LinkedFoldersAreNotEntered) {
+    const fs::path outside = root_ / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "o.tessarine", std::ios::binary) << "not ours";
+    file("a.tessarine");
+    fs::create_directories(boards_);
+    if (!link_folder(outside, boards_ / "Linked")) GTEST_SKIP() << "no folder links here";
+    archive_boards_for_fresh_start(boards_, kSeconds);
+    EXPECT_TRUE(fs::exists(outside / "o.tessarine"));
+    EXPECT_EQ(names(kBackup), Names{"a.tessarine"});
+
+    // A linked archive folder takes no boards.
+    fs::remove_all(boards_ / ".backups");
+    if (!link_folder(outside, boards_ / ".backups")) GTEST_SKIP() << "no folder links here";
+    file("b.tessarine");
+    archive_boards_for_fresh_start(boards_, kSeconds);
+    EXPECT_TRUE(fs::exists(at("b.tessarine")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
 TEST_F(FreshStart, AMissingBoardsFolderIsCreatedWithPersonalOnly) {

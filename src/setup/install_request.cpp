@@ -1,6 +1,7 @@
 #include "setup/install_request.h"
 
 #include "base/text.h"
+#include "base/windows_path.h"
 
 namespace tessarine {
 
@@ -20,6 +21,19 @@ InstallRequest parse_install_request(std::string_view body, std::string_view def
         .start_fresh = flag("startFresh"),
         .skip_registry = flag("skipRegistry"),
     };
+}
+
+std::optional<std::string> folder_text_problem(std::string_view what, std::string_view text) {
+    if (text.empty()) return "The " + std::string(what) + " is empty. Choose a folder.";
+    if (is_full_windows_path(wide_from_utf8(text))) return std::nullopt;
+    return "The " + std::string(what) + " \"" + std::string(text) +
+           "\" is not a full path. Give one that starts with a drive, such as C:\\, or with a "
+           "network share, such as \\\\server\\share\\.";
+}
+
+std::string folder_is_a_file_problem(std::string_view what, std::string_view text) {
+    return "The " + std::string(what) + " \"" + std::string(text) +
+           "\" is a file, not a folder. Choose a folder.";
 }
 
 std::string install_success_body(bool launched) {

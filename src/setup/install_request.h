@@ -1,6 +1,7 @@
 // The install request, read from the body text without parsing it as JSON.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ struct InstallRequest {
 // holds its key, a colon and true with nothing in between (the browser's compact form).
 InstallRequest parse_install_request(std::string_view body, std::string_view default_install_dir,
                                      std::string_view default_boards_dir);
+
+// Why a folder text cannot be installed to, as a plain sentence for the page, or nothing when it is
+// a full path: a drive letter, a colon and a backslash ("C:\Apps"), or a share with its server and
+// share names ("\\server\share\Apps"). `what` names the field, such as "install folder". A
+// relative text would be read against the working folder, which differs from run to run.
+std::optional<std::string> folder_text_problem(std::string_view what, std::string_view text);
+// The same sentence for a text that names an existing file.
+std::string folder_is_a_file_problem(std::string_view what, std::string_view text);
 
 std::string install_success_body(bool launched);
 std::string install_failure_body(std::string_view error_text);

@@ -89,6 +89,43 @@ TEST(ParseInstallRequest, FlagsNeedTheCompactTrueForm) {
     }
 }
 
+TEST(FolderTextProblem, OnlyAFullPathIsTaken) {
+    struct Case {
+        const char* text;
+        bool full;
+    };
+    const Case cases[] = {
+        {R"(C:\Apps\Tessarine)", true},
+        {R"(c:/Apps)", true},
+        {R"(C:\)", true},
+        {R"(\\server\share\Tessarine)", true},
+        {R"(\\server\share\)", true},
+        {R"(\\?\C:\Apps)", true},
+        {R"(\\?\UNC\server\share\Apps)", true},
+        {"", false},
+        {R"(Apps\Tessarine)", false},
+        {R"(Z:Apps\Tessarine)", false},
+        {R"(Z:)", false},
+        {R"(\Apps\Tessarine)", false},
+        {R"(\\server)", false},
+        {R"(.\Apps)", false},
+        {R"(..\Apps)", false},
+        {R"( C:\Apps)", false},
+        {"Boards", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(folder_text_problem("install folder", c.text).has_value(), !c.full);
+    }
+    EXPECT_EQ(folder_text_problem("boards folder", ""),
+              "The boards folder is empty. Choose a folder.");
+    EXPECT_EQ(folder_text_problem("install folder", "Apps\\Tessarine"),
+              "The install folder \"Apps\\Tessarine\" is not a full path. Give one that starts "
+              "with a drive, such as C:\\, or with a network share, such as \\\\server\\share\\.");
+    EXPECT_EQ(folder_is_a_file_problem("boards folder", "D:\\thesis.docx"),
+              "The boards folder \"D:\\thesis.docx\" is a file, not a folder. Choose a folder.");
+}
+
 TEST(InstallBodies, FollowTheirTemplates) {
     EXPECT_EQ(install_success_body(true), R"({"ok":true,"launched":true})");
     EXPECT_EQ(install_success_body(false), R"({"ok":true,"launched":false})");

@@ -1,3 +1,7 @@
+#include <array>
+#include <optional>
+#include <utility>
+
 #include "base/product.h"
 #include "base/windows_path.h"
 #include "host/file_ops.h"
@@ -8,12 +12,30 @@
 #include "setup/shell_integration.h"
 #include "storage/locations.h"
 #include "storage/program_files.h"
-#include "storage/remove_tree.h"
 
 namespace tessarine {
 namespace fs = std::filesystem;
+namespace {
+
+// Why the folder text cannot be installed to, or nothing. Checked before anything is made, so a
+// refused request leaves no trace.
+std::optional<std::string> folder_problem(std::string_view what, std::string_view text) {
+    if (std::optional<std::string> problem = folder_text_problem(what, text)) return problem;
+    if (host::kind_of(path_from_text(text)) == host::Kind::file) {
+        return folder_is_a_file_problem(what, text);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::string run_install(const InstallRequest& request, const InstallContext& context) {
+    for (auto [what, text] : {std::pair{"install folder", &request.install_dir},
+                              std::pair{"boards folder", &request.boards_dir}}) {
+        if (std::optional<std::string> problem = folder_problem(what, *text)) {
+            return json_error_reply(install_failure_body(*problem));
+        }
+    }
     fs::path install_dir = path_from_text(request.install_dir);
     fs::path installed_program = install_dir / product::kProgramFile.wtext();
     fs::path icon_file = install_dir / product::kIconFile.wtext();
@@ -30,8 +52,9 @@ std::string run_install(const InstallRequest& request, const InstallContext& con
     (void)host::create_directories(boards);
     if (request.start_fresh) {
         archive_boards_for_fresh_start(boards);
-        // What cannot be removed of the old settings stays; the install goes on.
-        (void)remove_tree(get_settings_path().parent_path());
+        // The boards and the program just installed may lie in the settings folder.
+        const std::array<fs::path, 2> spared{boards, install_dir};
+        clear_settings_folder(spared);
     }
     if (!same_windows_path(boards.native(), get_default_root_dir().native(), LetterCase::ignore)) {
         write_custom_storage_root(path_text(boards));

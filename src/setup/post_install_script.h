@@ -42,6 +42,12 @@ struct PostInstallScriptInputs {
 // block. Every line, the last included, ends with a single line feed.
 std::string build_post_install_script(const PostInstallScriptInputs& inputs);
 
+// The script file's name for one install: "tessarine_setup_post-", the process id and `unique`,
+// each in lower-case hexadecimal with a "-" between them, then ".ps1". Two installs that run at
+// once each take a name of their own (the file is created only if it is new), so neither runs the
+// other's script.
+std::string post_install_script_name(std::uint32_t process_id, std::uint64_t unique);
+
 // Returns the bytes of the script file: the UTF-8 byte-order mark EF BB BF followed by `script`.
 // Windows PowerShell reads a file without the mark in the ANSI code page, which would garble any
 // non-ASCII path in it.

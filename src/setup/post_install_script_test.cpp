@@ -202,6 +202,14 @@ TEST(EstimatedSizeKib, RoundsDownWithFloorOfOneAndFallback) {
     EXPECT_EQ(estimated_size_kib(std::nullopt), 10000u);
 }
 
+TEST(PostInstallScriptName, HasThePrefixTheProcessAndTheUniquePart) {
+    EXPECT_EQ(post_install_script_name(0x1a2b, 0), "tessarine_setup_post-1a2b-0.ps1");
+    EXPECT_EQ(post_install_script_name(4294967295u, 18446744073709551615u),
+              "tessarine_setup_post-ffffffff-ffffffffffffffff.ps1");
+    EXPECT_NE(post_install_script_name(7, 1), post_install_script_name(7, 2));
+    EXPECT_NE(post_install_script_name(7, 1), post_install_script_name(8, 1));
+}
+
 TEST(PostInstallScriptFileBytes, PrefixesByteOrderMark) {
     EXPECT_EQ(post_install_script_file_bytes(""), "\xEF\xBB\xBF");
     EXPECT_EQ(post_install_script_file_bytes("a\n"), std::string("\xEF\xBB\xBF") + "a\n");

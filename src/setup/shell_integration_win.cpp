@@ -1,4 +1,5 @@
 #include <array>
+#include <chrono>
 
 #include "base/product.h"
 #include "base/windows_path.h"
@@ -33,11 +34,19 @@ void run_shell_integration(const ShellIntegration& request) {
     if (request.start_menu) (void)host::create_directories(menu);
     if (request.skip_registry) return;
 
-    fs::path script = host::temp_directory() / product::kPostInstallScript.wtext();
-    if (!host::write_file_bytes(
-            script, post_install_script_file_bytes(build_post_install_script(inputs)))) {
-        return;
-    }
+    // A name of this install's own, made so that it cannot be there already: two installs at
+    // once never write or run each other's script. The clock's count makes the first guess
+    // different from run to run.
+    const std::uint64_t seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    auto name_for = [&](std::uint32_t attempt) {
+        return path_from_text(post_install_script_name(host::current_process_id(), seed + attempt));
+    };
+    host::Result<fs::path> written =
+        host::write_new_file_in(host::temp_directory(), name_for,
+                                post_install_script_file_bytes(build_post_install_script(inputs)));
+    if (!written) return;
+    const fs::path& script = *written;
     const std::array<std::wstring, 5> arguments{L"-NoProfile", L"-ExecutionPolicy", L"Bypass",
                                                 L"-File", script.native()};
     const bool ran =
