@@ -167,8 +167,14 @@ async function lastScript(machine, runsBefore) {
     const runs = await machine.powershellRuns();
     assert.equal(runs.length, runsBefore + 1, 'one PowerShell run for the install');
     const run = runs.at(-1);
-    assert.deepEqual(run.args, ['-NoProfile', '-ExecutionPolicy', 'Bypass', '-File', winPath(machine.postInstallScript)]);
-    assert.equal(existsSync(machine.postInstallScript), false, 'the script file is deleted after its run');
+    // The script file is the install's own: the temporary folder, the prefix, a part of its own.
+    assert.deepEqual(run.args.slice(0, 4), ['-NoProfile', '-ExecutionPolicy', 'Bypass', '-File']);
+    const script = run.args[4] ?? '';
+    const folder = winPath(machine.sandbox.temp) + '\\';
+    assert.ok(script.startsWith(folder), `${script} in ${folder}`);
+    assert.match(script.slice(folder.length), new RegExp(`^${machine.postInstallScriptPrefix}-[0-9a-f]+-[0-9a-f]+\\.ps1$`));
+    assert.equal(existsSync(path.join(machine.sandbox.temp, path.win32.basename(script))), false,
+                 'the script file is deleted after its run');
     return readPostInstallScript(run.script);
 }
 
@@ -329,7 +335,7 @@ describe('scenarios: one user installs, uses and removes Tessarine', () => {
         assert.deepEqual(await tree(machine.boardsDir), [
             '.backups/', `.backups/${backups[0]}/`, `.backups/${backups[0]}/Garden plan.tessarine`,
             `.backups/${backups[0]}/Roadmap.tessarine`, `.backups/${backups[0]}/Work/`,
-            `.backups/${backups[0]}/Work/Sprint 12.tessarine`, 'Personal/']);
+            `.backups/${backups[0]}/Work/Sprint 12.tessarine`, 'Personal/', 'Work/']);
         assert.equal(existsSync(machine.settingsDir), false, 'a fresh start clears the settings folder');
         assert.equal((await machine.edgeLaunches()).length, launches, 'without launching, no installed copy starts');
         const script = await lastScript(machine, psRuns);

@@ -219,9 +219,19 @@ std::vector<StandInRun> runs_in(const fs::path& log) {
     return runs.value_or(std::vector<StandInRun>{});
 }
 
-std::vector<std::string> script_arguments(const fs::path& temp) {
-    return {"-NoProfile", "-ExecutionPolicy", "Bypass", "-File",
-            text(temp / "tessarine_setup_post.ps1")};
+// The arguments of the script's run: the file is the install's own, in the temporary folder.
+::testing::AssertionResult runs_a_script_in(const StandInRun& run, const fs::path& temp) {
+    const std::vector<std::string> head{"-NoProfile", "-ExecutionPolicy", "Bypass", "-File"};
+    if (run.args.size() != 5 || !std::equal(head.begin(), head.end(), run.args.begin())) {
+        return ::testing::AssertionFailure() << run.raw;
+    }
+    const fs::path script(wide(run.args[4]));
+    const std::string name = narrow(script.filename().native());
+    if (script.parent_path() != temp || !name.starts_with("tessarine_setup_post-") ||
+        !name.ends_with(".ps1")) {
+        return ::testing::AssertionFailure() << "script file " << run.args[4];
+    }
+    return ::testing::AssertionSuccess();
 }
 
 class Install : public testing::Test {
@@ -281,11 +291,11 @@ TEST_F(Install, PostInstallScriptHoldsTheLinesForTheOptionsWithEveryQuoteDoubled
         std::vector<StandInRun> runs = powershell_runs();
         ASSERT_EQ(runs.size(), runs_before + 1) << "one PowerShell run per install";
         runs_before = runs.size();
-        EXPECT_EQ(runs.back().args, script_arguments(sandbox_.temp));
+        EXPECT_TRUE(runs_a_script_in(runs.back(), sandbox_.temp));
         EXPECT_EQ(runs.back().file_bytes,
                   kBom + expected_script({install_dir, home, appdata}, c.desktop, c.start_menu,
                                          estimated_size(install_dir / "Tessarine.exe")));
-        EXPECT_FALSE(fs::exists(sandbox_.temp / "tessarine_setup_post.ps1"));
+        EXPECT_EQ(names_in(sandbox_.temp), std::set<std::string>{}) << "the script is deleted";
 
         start_menu_asked = start_menu_asked || c.start_menu;
         EXPECT_EQ(fs::is_directory(menu), start_menu_asked)
@@ -326,7 +336,7 @@ TEST_F(Install, FailsWithTheSystemsWordsWhenTheFolderOrTheCopyCannotBeMade) {
         bool names_program;  // the error begins with the program's path
     };
     const Case cases[] = {
-        {"the install folder is a file", sandbox_.root / "occupied", 183, false},
+        {"the install folder lies in a file", sandbox_.root / "occupied" / "Tessarine", 183, false},
         {"Tessarine.exe is a folder", sandbox_.root / "blocked", 5, true},
         {"Tessarine.exe is held open", locked.parent_path(), 32, true},
     };
@@ -438,9 +448,11 @@ TEST_F(Install, RecordsOnlyABoardsFolderOtherThanTheDefaultAndArchivesOnAFreshSt
         EXPECT_TRUE(fs::is_directory(c.boards));
         if (!c.start_fresh) continue;
 
-        EXPECT_EQ(names_in(c.boards), (std::set<std::string>{".backups", ".hidden", "Personal"}));
-        EXPECT_EQ(names_in(c.boards / "Personal"), std::set<std::string>{})
-            << "a fresh, empty Personal";
+        // Only the boards moved; the folders that held them stay.
+        EXPECT_EQ(names_in(c.boards),
+                  (std::set<std::string>{".backups", ".hidden", "Personal", "Work"}));
+        EXPECT_EQ(names_in(c.boards / "Personal"), std::set<std::string>{});
+        EXPECT_EQ(names_in(c.boards / "Work"), std::set<std::string>{});
         std::set<std::string> backups = names_in(c.boards / ".backups");
         ASSERT_EQ(backups.size(), 2u);
         ASSERT_TRUE(backups.contains("pre-fresh-start-1"));

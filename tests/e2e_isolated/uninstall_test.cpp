@@ -422,7 +422,8 @@ TEST_F(Uninstall, WipeRemovesTheDefaultBoardsFolder) {
 
 TEST_F(Uninstall, WipeRemovesTheRecordedBoardsFolderAndLeavesTheDefaultOne) {
     std::vector<fs::path> default_boards = lay_out_default_boards(sandbox_);
-    fs::path custom = sandbox_.root / "My Boards";
+    // Named Tessarine, the product's own folder: it goes whole.
+    fs::path custom = sandbox_.root / "My Boards" / "Tessarine";
     write_file(custom / "Trip.tessarine", "board");
     write_file(custom / "photos" / "beach.jpg", "not a board, inside the boards folder");
     write_file(custom / ".backups" / "pre-fresh-start-x" / "Old.tessarine", "old");
@@ -468,7 +469,7 @@ TEST_F(Uninstall, WipeOfASharedFolderTakesOnlyTheProductsFiles) {
             folder / "Inbox" / "Idea.tessarine",
             folder / "Folder.tessarine" / "Inner.tessarine",
             folder / ".backups",
-            folder / "Personal",
+            folder / "Personal" / "Diary.tessarine",
         };
         std::vector<fs::path> kept = {
             folder / "notes.txt",
@@ -479,12 +480,12 @@ TEST_F(Uninstall, WipeOfASharedFolderTakesOnlyTheProductsFiles) {
             folder / "Inbox" / "Deep" / "Deep.tessarine",
             folder / ".hidden" / "Hidden.tessarine",
             folder / "Folder.tessarine" / "inside.txt",
+            folder / "Personal" / "photo.jpg",
         };
         for (const fs::path& file : {gone[0], gone[1], gone[2], gone[3]}) write_file(file, "board");
         write_file(folder / ".backups" / "pre-fresh-start-2024-01-01_00-00-00" / "Old.tessarine",
                    "old");
         write_file(folder / "Personal" / "Diary.tessarine", "board");
-        write_file(folder / "Personal" / "photo.jpg", "the product's folder, taken whole");
         for (const fs::path& file : kept) write_file(file, "mine");
         SetFileAttributesW(gone[1].c_str(), FILE_ATTRIBUTE_READONLY);
         write_file(sandbox.settings_file(),

@@ -116,7 +116,7 @@ export class Machine {
         this.settingsDir = path.dirname(sandbox.settingsFile);
         this.desktopShortcut = path.join(sandbox.home, 'Desktop', 'Tessarine.lnk');
         this.startMenuDir = path.join(sandbox.roaming, 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'Tessarine');
-        this.postInstallScript = path.join(sandbox.temp, 'tessarine_setup_post.ps1');
+        this.postInstallScriptPrefix = 'tessarine_setup_post';
         this.edgeProfile = path.join(sandbox.temp, 'TessarineSetupProfile');
         this.runs = [];
     }
