@@ -22,3 +22,18 @@ add_custom_target(run_benchmarks
             "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh" "${CMAKE_BINARY_DIR}" "$<TARGET_FILE:scan_bench>"
     DEPENDS scan_bench
     VERBATIM)
+
+# The wipe and the fresh start's archiving over a large boards folder, against bare loops:
+#   cmake --build BUILD --target run_data_safety_bench
+# Under Wine it makes and removes some two million files, which takes about half an hour.
+add_executable(data_safety_bench "${CMAKE_SOURCE_DIR}/bench/data_safety_bench.cpp")
+target_link_libraries(data_safety_bench PRIVATE tessarine_core)
+target_link_options(data_safety_bench PRIVATE -municode)
+
+add_custom_target(run_data_safety_bench
+    COMMAND "${CMAKE_COMMAND}" -E env TESSARINE_WINE_PREFIX=bench
+            "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh" "${CMAKE_BINARY_DIR}"
+            "$<TARGET_FILE:data_safety_bench>"
+    DEPENDS data_safety_bench
+    VERBATIM)
+add_dependencies(run_benchmarks run_data_safety_bench)
