@@ -1,4 +1,5 @@
 #include "host/known_folders.h"
+#include "host/system_dll.h"
 #include "host/windows.h"
 
 // The folder ids, defined here rather than taken from a library.
@@ -8,18 +9,6 @@
 
 namespace tessarine::host {
 namespace {
-
-// shell32.dll and ole32.dll are loaded from the system folder only when the known folders are
-// asked for (by the uninstall's wipe), which keeps them off every other course.
-HMODULE system_dll(const wchar_t* name) {
-    return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
-
-template <typename Function>
-Function function_of(HMODULE dll, const char* name) {
-    if (dll == nullptr) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
-}
 
 const KNOWNFOLDERID* const kFolders[] = {
     &FOLDERID_Profile,
@@ -85,6 +74,8 @@ const KNOWNFOLDERID* const kFolders[] = {
 
 }  // namespace
 
+// shell32.dll and ole32.dll are loaded only when the known folders are asked for (by the
+// uninstall's wipe), which keeps them off every other course.
 std::vector<std::filesystem::path> known_folders() {
     using GetPath = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
     using FreeMemory = void(WINAPI*)(LPVOID);

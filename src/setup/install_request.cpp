@@ -8,7 +8,9 @@ namespace tessarine {
 InstallRequest parse_install_request(std::string_view body, std::string_view default_install_dir,
                                      std::string_view default_boards_dir) {
     auto flag = [&](std::string_view key) {
-        return body.find("\"" + std::string(key) + "\":true") != std::string_view::npos;
+        std::string needle = "\"";
+        needle.append(key).append("\":true");
+        return body.find(needle) != std::string_view::npos;
     };
     return InstallRequest{
         .install_dir =
