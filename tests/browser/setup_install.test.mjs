@@ -141,8 +141,11 @@ describe('setup page: install outcome', () => {
 
     test('a failed install shows the error under "Installation Error" and only Done goes on', async (t) => {
         const rows = [
-            // The real server: the install folder is a file.
-            { name: 'folder is a file', reply: null,
+            // The real server: the install folder is a file, which is refused in plain words, and
+            // a folder inside a file, which the system cannot make.
+            { name: 'folder is a file', reply: null, folder: (blocker) => blocker, audit: 'setup-refused',
+              message: (text) => assert.match(text, /^The install folder ".*a file" is a file, not a folder\. Choose a folder\.$/) },
+            { name: 'folder inside a file', reply: null, folder: (blocker) => `${blocker}\\Tessarine`, audit: 'setup-failed',
               message: (text) => assert.match(text, /\(os error 183\)$/) },
             { name: 'not JSON', reply: { status: 500, body: '<html>Internal error</html>', contentType: 'text/html' },
               message: (text) => assert.match(text, /JSON/) },
@@ -165,7 +168,7 @@ describe('setup page: install outcome', () => {
                 await page.getByRole('button', { name: 'Install Tessarine' }).click();
                 await install.release(row.reply);
             } else {
-                await page.fill('#installDir', winPath(blocker));
+                await page.fill('#installDir', row.folder(winPath(blocker)));
                 const reply = page.waitForResponse('**/api/setup/install');
                 await page.getByRole('button', { name: 'Install Tessarine' }).click();
                 const response = await reply;
@@ -180,7 +183,7 @@ describe('setup page: install outcome', () => {
             row.message(shown.message);
             if (serverError !== undefined) assert.equal(shown.message, serverError);
             assert.equal((await computed(page, '#progBar', ['background-color']))['background-color'], RED);
-            if (!row.reply) await auditState(page, 'setup-failed');
+            if (row.audit) await auditState(page, row.audit);
 
             // No timer closes a failed install; Done does.
             await page.waitForTimeout(300);
