@@ -20,7 +20,7 @@ Name native(std::string_view ascii) { return Name(ascii.begin(), ascii.end()); }
 // More folders of one second than this means that something else is making them.
 constexpr std::uint32_t kMaxAttempts = 1000;
 
-// Makes a backup folder that did not exist before, under `backups`, which exists.
+// Makes a backup folder that did not exist before, in the boards folder's .backups, which exists.
 std::optional<fs::path> make_backup_folder(const fs::path& boards, std::uint64_t unix_seconds,
                                            TreeOps& ops) {
     for (std::uint32_t attempt = 1; attempt <= kMaxAttempts; ++attempt) {
@@ -74,8 +74,10 @@ void archive_boards_for_fresh_start(const fs::path& boards, std::uint64_t unix_s
     std::optional<fs::path> backup = make_backup_folder(boards, unix_seconds, ops);
     if (!backup) return;
 
-    // The scan gives each subfolder's boards one after the other, so its folder in the backup is
-    // made once, before its first board moves, and only for a subfolder that has boards.
+    // Each board moves out of the folder being listed into another one, which takes from the
+    // listing only an entry that it has given already. The scan gives each subfolder's boards one
+    // after the other, so the subfolder's folder in the backup is made once, before its first board
+    // moves, and only for a subfolder that has boards.
     fs::path current;
     bool current_made = false;
     for_each_board_file(
