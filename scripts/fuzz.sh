@@ -53,8 +53,12 @@ failed=0
 for i in "${!pids[@]}"; do
     name=${names[$i]}
     if wait "${pids[$i]}"; then
-        runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$work/$name/log" | grep -o '[0-9]*$' || true)
-        echo "fuzz $name: ok, ${runs:-?} runs in ${seconds} s"
+        log=$work/$name/log
+        runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || true)
+        rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+        # The coverage from libFuzzer's last status line: edges (cov) and features (ft) reached.
+        cov=$(grep -o 'DONE *cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1 | grep -o 'cov.*' || true)
+        echo "fuzz $name: ok, ${runs:-?} runs in ${seconds} s (${rate:-?} runs/s), ${cov:-cov: ?}"
     else
         failed=1
         echo "fuzz $name: FAILED (log: $work/$name/log)" >&2
