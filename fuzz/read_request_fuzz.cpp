@@ -1,11 +1,12 @@
-// Reads one request from bytes that arrive in pieces of sizes the input chooses, and checks what
-// read_request made of them against the bytes that it was handed.
+// Reads one request from bytes that arrive in pieces of sizes the input chooses, within bounds
+// the input chooses, and checks what read_request made of them against the bytes that it was
+// handed.
 //
-// Input layout: a control byte, then k piece sizes (0 is a read that fails, as after a time-out),
-// then the request bytes. The control byte's low three bits give k; when its high five bits are
-// 00011 (one input in 32), a padding header line of about 64 KiB goes after the first line feed
-// of the request, and the byte after the sizes moves the padding's length around the head bound,
-// so that the fuzzer reaches the bound without inputs of 64 KiB.
+// Input layout: a control byte, a body bound byte, then k piece sizes (0 is a read that fails,
+// as after a time-out), then the request bytes. The control byte's low three bits give k and its
+// high five bits h give a head bound of 16 h bytes (0 to 496); the body bound is the second
+// byte's value. The bounds are small so that inputs of a few hundred bytes reach them: the
+// reader compares with them and nothing else, and the sessions' own bounds have a unit test.
 
 #include <algorithm>
 #include <cstddef>
@@ -27,39 +28,25 @@ constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::uint16_t kPort = 4242;
 
 struct Plan {
+    RequestLimits limits;
     std::vector<std::uint16_t> sizes;
-    std::string bytes;
+    std::string_view bytes;
 };
-
-// The request bytes and, with padding, the padding line after the first line feed.
-std::string take_bytes(std::string_view input, bool pad) {
-    if (!pad || input.empty()) return std::string(input);
-    std::size_t length = kMaxHeadBytes - 128 + static_cast<std::uint8_t>(input[0]);
-    input.remove_prefix(1);
-    std::string padding = "X-Padding: " + std::string(length - 13, 'p') + "\r\n";
-    std::size_t line_end = input.find('\n');
-    std::size_t at = line_end == std::string_view::npos ? input.size() : line_end + 1;
-    return std::string(input.substr(0, at)) + padding + std::string(input.substr(at));
-}
 
 Plan take_plan(std::string_view input) {
     Plan plan;
-    if (input.empty()) return plan;
-    auto control = static_cast<std::uint8_t>(input[0]);
-    input.remove_prefix(1);
+    auto take_byte = [&input] {
+        if (input.empty()) return std::uint8_t{0};
+        auto byte = static_cast<std::uint8_t>(input[0]);
+        input.remove_prefix(1);
+        return byte;
+    };
+    std::uint8_t control = take_byte();
+    plan.limits = {.head_bytes = 16u * (control >> 3), .body_bytes = take_byte()};
     std::size_t count = std::min<std::size_t>(control & 7u, input.size());
     for (char size : input.substr(0, count)) plan.sizes.push_back(static_cast<std::uint8_t>(size));
     input.remove_prefix(count);
-    bool pad = (control & 0xF8u) == 0x18u;
-    plan.bytes = take_bytes(input, pad);
-    // The reader looks for the blank line from the start of what it holds after every read, so
-    // many pieces over a long text make a run slow: each piece grows by a 64th of the whole, and
-    // with the padding to nearly a whole read. The pieces still end anywhere, since the sizes
-    // and the padding's length move byte by byte.
-    std::size_t floor = pad ? kReadPieceBytes - 255 : plan.bytes.size() / 64;
-    for (std::uint16_t& size : plan.sizes) {
-        if (size != 0) size = static_cast<std::uint16_t>(std::min(size + floor, kReadPieceBytes));
-    }
+    plan.bytes = input;
     return plan;
 }
 
@@ -93,16 +80,18 @@ bool complete(const Head& head, std::size_t size) {
 
 // Whether the head (without the blank line; all the bytes while none has arrived) or the
 // Content-Length it names is over its bound.
-bool too_large(const Head& head, std::size_t size) {
-    if (head.end == std::string_view::npos) return size > kMaxHeadBytes;
-    return head.end > kMaxHeadBytes || head.content_length > kMaxBodyBytes;
+bool too_large(const Head& head, std::size_t size, const RequestLimits& limits) {
+    if (head.end == std::string_view::npos) return size > limits.head_bytes;
+    return head.end > limits.head_bytes || head.content_length > limits.body_bytes;
 }
 
 // Whether the bytes are too large whatever follows: a blank line that begins within the last
 // three bytes may still end a head at the bound.
-bool surely_too_large(const Head& head, std::size_t size) {
-    if (head.end == std::string_view::npos) return size > kMaxHeadBytes + kHeaderEnd.size() - 1;
-    return too_large(head, size);
+bool surely_too_large(const Head& head, std::size_t size, const RequestLimits& limits) {
+    if (head.end == std::string_view::npos) {
+        return size > limits.head_bytes + kHeaderEnd.size() - 1;
+    }
+    return too_large(head, size, limits);
 }
 
 void check_request_line(std::string_view head, const ParsedRequest& request) {
@@ -129,7 +118,7 @@ void check_request_line(std::string_view head, const ParsedRequest& request) {
     }
 }
 
-void check(const PlannedSource& source, const ReadResult& result) {
+void check(const PlannedSource& source, const RequestLimits& limits, const ReadResult& result) {
     std::string_view delivered = source.delivered();
     if (delivered.empty()) {
         FUZZ_CHECK(result.status == ReadStatus::nothing);
@@ -142,15 +131,16 @@ void check(const PlannedSource& source, const ReadResult& result) {
     bool stopped_by_itself = source.last_result() > 0;
     Head head = find_head(delivered);
     std::size_t size = delivered.size();
-    bool over = too_large(head, size);
-    FUZZ_CHECK(!(complete(head, size) || surely_too_large(head, size)) || stopped_by_itself);
+    bool over = too_large(head, size, limits);
+    FUZZ_CHECK(!(complete(head, size) || surely_too_large(head, size, limits)) ||
+               stopped_by_itself);
     if (!(over && head.end == std::string_view::npos)) {
         FUZZ_CHECK(stopped_by_itself == (over || complete(head, size)));
     }
     if (stopped_by_itself) {
         std::size_t before = size - source.last_piece();
         Head earlier = head_of_prefix(head, before);
-        FUZZ_CHECK(!complete(earlier, before) && !surely_too_large(earlier, before));
+        FUZZ_CHECK(!complete(earlier, before) && !surely_too_large(earlier, before, limits));
     }
     FUZZ_CHECK((result.status == ReadStatus::too_large) == over);
     if (result.status != ReadStatus::request) return;
@@ -186,8 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data), size);
     Plan plan = take_plan(input);
     PlannedSource source(plan.bytes, plan.sizes);
-    ReadResult result = read_request(source);
-    check(source, result);
+    ReadResult result = read_request(source, plan.limits);
+    check(source, plan.limits, result);
 
     // The last line naming the length decides, whatever the lines before it hold.
     std::string head = utf8_lossy(input);

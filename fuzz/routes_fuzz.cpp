@@ -40,6 +40,9 @@ using namespace std::chrono_literals;
 constexpr std::uint16_t kPort = 4242;
 constexpr std::string_view kSeparator = "\n~~~\n";
 constexpr std::size_t kMaxConnections = 64;
+// Bounds within the inputs' reach, so that a head or a declared body over its bound is answered
+// 413 in the midst of other connections; the reader compares with them and nothing else.
+constexpr RequestLimits kLimits{.head_bytes = 1024, .body_bytes = 2048};
 constexpr std::string_view kPageStandIn = "<!doctype html><title>page</title>";
 constexpr char kImageStandIn[] = {'\x89', 'P', 'N', 'G'};
 constexpr std::string_view kDefaultInstallDir = "C:\\Users\\u\\AppData\\Local\\Programs\\Tessarine";
@@ -282,7 +285,7 @@ bool same_request(const ParsedRequest& a, const ParsedRequest& b) {
 void check_replies(const Record& record, const Control& control) {
     FUZZ_CHECK(record.closed);
     PlannedSource again(record.bytes, control.sizes);
-    ReadResult expected = read_request(again);
+    ReadResult expected = read_request(again, kLimits);
     switch (expected.status) {
         case ReadStatus::nothing:
             FUZZ_CHECK(record.writes.empty() && record.handled == 0);
@@ -332,7 +335,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FakeClock clock{.now = Clock::time_point{} + 1h, .step = control.step};
     StopFlag stop{false};
     FakeListener listener(split_connections(rest), control, clock, stop);
-    ServeOptions options{.idle_rule = control.idle_rule, .start = clock.now};
+    ServeOptions options{.idle_rule = control.idle_rule, .start = clock.now, .limits = kLimits};
     options.now = [&clock] { return clock.tick(); };
     Clock::time_point start = options.start;
 

@@ -118,7 +118,7 @@ std::uint64_t scan_content_length(std::string_view head) {
     return length;
 }
 
-ReadResult read_request(ByteSource& source) {
+ReadResult read_request(ByteSource& source, const RequestLimits& limits) {
     std::vector<char> buffer;
     buffer.reserve(kReadPieceBytes);
     std::array<char, kReadPieceBytes> piece;
@@ -143,20 +143,20 @@ ReadResult read_request(ByteSource& source) {
         if (p == std::string_view::npos) {
             // The last bytes held may begin the blank line, so only a buffer longer than the
             // bound by more than that is sure to hold a head over the bound.
-            if (held.size() > kMaxHeadBytes + kHeaderEndOverlap) {
+            if (held.size() > limits.head_bytes + kHeaderEndOverlap) {
                 return {ReadStatus::too_large, {}};
             }
             continue;
         }
-        if (p > kMaxHeadBytes) return {ReadStatus::too_large, {}};
+        if (p > limits.head_bytes) return {ReadStatus::too_large, {}};
         content_length = scan_content_length(utf8_lossy(held.substr(0, p)));
-        if (content_length > kMaxBodyBytes) return {ReadStatus::too_large, {}};
+        if (content_length > limits.body_bytes) return {ReadStatus::too_large, {}};
         body_start = p + kHeaderEnd.size();
         if (complete()) break;
     }
     if (buffer.empty()) return {ReadStatus::nothing, {}};
     // Without a blank line the whole buffer is the head.
-    if (!body_start && buffer.size() > kMaxHeadBytes) return {ReadStatus::too_large, {}};
+    if (!body_start && buffer.size() > limits.head_bytes) return {ReadStatus::too_large, {}};
 
     std::string_view held(buffer.data(), buffer.size());
     std::string head = utf8_lossy(held.substr(0, body_start.value_or(held.size())));

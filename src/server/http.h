@@ -31,8 +31,14 @@ public:
 };
 
 inline constexpr std::size_t kReadPieceBytes = 4096;
-inline constexpr std::size_t kMaxHeadBytes = 64 * 1024;
-inline constexpr std::uint64_t kMaxBodyBytes = 1024 * 1024;
+
+// The bounds of one request: its head (the request line and header lines, without the blank
+// line) and the Content-Length it declares. The defaults are the sessions' own; tests and
+// fuzzers pass small ones to reach the bounds with small inputs.
+struct RequestLimits {
+    std::size_t head_bytes = 64 * 1024;
+    std::uint64_t body_bytes = 1024 * 1024;
+};
 
 enum class ReadStatus {
     request,    // `request` holds what arrived
@@ -47,7 +53,8 @@ struct ReadResult {
 
 // Reads until the blank line after the headers and then until Content-Length body bytes have
 // arrived, or until the source closes, fails or times out; whatever arrived by then is the request.
-ReadResult read_request(ByteSource& source);
+// A head or a declared length over its bound in `limits` is too large.
+ReadResult read_request(ByteSource& source, const RequestLimits& limits);
 
 // The Content-Length of a head text (request line and header lines, without the blank line): the
 // last line naming it decides; a value that is not a plain unsigned 64-bit decimal reads as 0.

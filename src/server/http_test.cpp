@@ -85,9 +85,12 @@ private:
     std::string unit_;
 };
 
-ReadResult read_all(std::vector<Step> steps) {
+// The sessions' own bounds, which the tests of everything but the bounds read with.
+constexpr RequestLimits kSessionLimits{};
+
+ReadResult read_all(std::vector<Step> steps, const RequestLimits& limits = kSessionLimits) {
     ScriptedSource source(std::move(steps));
-    return read_request(source);
+    return read_request(source, limits);
 }
 
 ParsedRequest read_ok(std::vector<Step> steps) {
@@ -99,7 +102,7 @@ ParsedRequest read_ok(std::vector<Step> steps) {
 TEST(ReadRequest, AssemblesAHeadSplitAcrossReads) {
     ScriptedSource source({piece("GET /api/setup/heart"), piece("beat HTTP/1.1\r\nHost: 127.0"),
                            piece(".0.1:80\r\n\r"), piece("\n"), piece("never read")});
-    ReadResult result = read_request(source);
+    ReadResult result = read_request(source, kSessionLimits);
     ASSERT_EQ(result.status, ReadStatus::request);
     EXPECT_EQ(result.request.method, "GET");
     EXPECT_EQ(result.request.target, "/api/setup/heartbeat");
@@ -113,7 +116,7 @@ TEST(ReadRequest, AssemblesAHeadSplitAcrossReads) {
 TEST(ReadRequest, WaitsForABodyThatArrivesAfterTheHead) {
     ScriptedSource source({piece("POST /api/setup/scan HTTP/1.1\r\nContent-Length: 11\r\n\r\n"),
                            piece("{\"path\":"), piece("\"\"}"), piece("never read")});
-    ParsedRequest request = read_request(source).request;
+    ParsedRequest request = read_request(source, kSessionLimits).request;
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.body, "{\"path\":\"\"}");
     EXPECT_EQ(source.reads, 3);
@@ -127,7 +130,7 @@ TEST(ReadRequest, AssemblesARequestSentOneByteAtATime) {
     for (char c : text) steps.push_back(piece(std::string(1, c)));
     steps.push_back(piece("never read"));
     ScriptedSource source(steps);
-    ParsedRequest request = read_request(source).request;
+    ParsedRequest request = read_request(source, kSessionLimits).request;
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.target, "/api/uninstall/run");
     EXPECT_EQ(request.body, "{\"wipeDocs\":true}");
@@ -214,7 +217,7 @@ TEST(ReadRequest, ContentLengthDecidesHowLongToWait) {
         ScriptedSource source(
             {piece("POST /api/setup/scan HTTP/1.1\r\n" + c.length_line + "\r\n\r\nhel"),
              piece("lo"), piece("late"), piece("never read")});
-        ReadResult result = read_request(source);
+        ReadResult result = read_request(source, kSessionLimits);
         ASSERT_EQ(result.status, ReadStatus::request);
         EXPECT_EQ(result.request.body, c.body);
         EXPECT_EQ(source.reads, c.reads);
@@ -224,7 +227,7 @@ TEST(ReadRequest, ContentLengthDecidesHowLongToWait) {
 TEST(ReadRequest, KeepsBytesBeyondTheLengthThatArrivedInTheSameRead) {
     ScriptedSource source({piece("POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nhel"),
                            piece("lo world"), piece("never read")});
-    EXPECT_EQ(read_request(source).request.body, "hello world");
+    EXPECT_EQ(read_request(source, kSessionLimits).request.body, "hello world");
     EXPECT_EQ(source.reads, 2);
 }
 
@@ -233,7 +236,7 @@ TEST(ReadRequest, AShortBodyIsDispatchedWhenTheClientFallsSilent) {
         SCOPED_TRACE(end.kind == Step::failure ? "read time-out" : "peer closed");
         ScriptedSource source({piece("POST /api/setup/install HTTP/1.1\r\nContent-Length: 10\r\n"),
                                piece("\r\nabcd"), end, piece("never read")});
-        ReadResult result = read_request(source);
+        ReadResult result = read_request(source, kSessionLimits);
         ASSERT_EQ(result.status, ReadStatus::request);
         EXPECT_EQ(result.request.method, "POST");
         EXPECT_EQ(result.request.target, "/api/setup/install");
@@ -246,7 +249,7 @@ TEST(ReadRequest, WithoutAHeaderEndTheWholeBufferIsTheHead) {
     // Lines ended by line feeds alone never make the header end.
     ScriptedSource source({piece("POST /api/setup/scan HTTP/1.1\nContent-Length: 4\n\n"),
                            piece("abcd"), failure(), piece("never read")});
-    ReadResult result = read_request(source);
+    ReadResult result = read_request(source, kSessionLimits);
     ASSERT_EQ(result.status, ReadStatus::request);
     EXPECT_EQ(result.request.method, "POST");
     EXPECT_EQ(result.request.target, "/api/setup/scan");
@@ -306,57 +309,103 @@ std::string head_of_size(std::size_t head_bytes) {
     return head;
 }
 
+TEST(ReadRequest, TheSessionsBoundsAre64KiBOfHeadAnd1MiBOfBody) {
+    EXPECT_EQ(read_all({piece(head_of_size(65536) + "\r\n\r\n")}).status, ReadStatus::request);
+    EXPECT_EQ(read_all({piece(head_of_size(65537) + "\r\n\r\n")}).status, ReadStatus::too_large);
+    auto with_body = [](std::size_t length) {
+        return read_all({piece("POST / HTTP/1.1\r\nContent-Length: " + std::to_string(length) +
+                               "\r\n\r\n" + std::string(length, 'b'))});
+    };
+    EXPECT_EQ(with_body(1048576).status, ReadStatus::request);
+    EXPECT_EQ(with_body(1048577).status, ReadStatus::too_large);
+}
+
+// The bounds the bound tests run with: the sessions' own, and small ones as the fuzzers use.
+const RequestLimits kBoundCases[] = {
+    kSessionLimits,
+    {.head_bytes = 300, .body_bytes = 40},
+    {.head_bytes = 60, .body_bytes = 0},
+};
+
+std::string describe(const RequestLimits& limits) {
+    return "head bound " + std::to_string(limits.head_bytes) + ", body bound " +
+           std::to_string(limits.body_bytes);
+}
+
 TEST(ReadRequest, AHeadOverTheBoundIsTooLarge) {
-    EXPECT_EQ(read_all({piece(head_of_size(kMaxHeadBytes) + "\r\n\r\n")}).status,
-              ReadStatus::request);
-    EXPECT_EQ(read_all({piece(head_of_size(kMaxHeadBytes + 1) + "\r\n\r\n")}).status,
-              ReadStatus::too_large);
-    EXPECT_EQ(read_all({piece(head_of_size(kMaxHeadBytes + 1)), closed()}).status,
-              ReadStatus::too_large);
+    for (const RequestLimits& limits : kBoundCases) {
+        SCOPED_TRACE(describe(limits));
+        std::size_t bound = limits.head_bytes;
+        EXPECT_EQ(read_all({piece(head_of_size(bound) + "\r\n\r\n")}, limits).status,
+                  ReadStatus::request);
+        EXPECT_EQ(read_all({piece(head_of_size(bound + 1) + "\r\n\r\n")}, limits).status,
+                  ReadStatus::too_large);
+        EXPECT_EQ(read_all({piece(head_of_size(bound + 1)), closed()}, limits).status,
+                  ReadStatus::too_large);
+        // Without a blank line the whole buffer is the head, held to the same bound.
+        EXPECT_EQ(read_all({piece(head_of_size(bound)), closed()}, limits).status,
+                  ReadStatus::request);
+    }
 }
 
 TEST(ReadRequest, AHeadWithinTheBoundIsAcceptedHoweverItIsSplit) {
     // The buffer briefly holds more than the bound before the blank line is complete.
-    for (std::size_t head_bytes : {kMaxHeadBytes - 1, kMaxHeadBytes}) {
-        std::string text = head_of_size(head_bytes) + "\r\n\r\n";
-        for (std::size_t cut = kMaxHeadBytes; cut < text.size(); ++cut) {
-            SCOPED_TRACE("head " + std::to_string(head_bytes) + ", cut at " + std::to_string(cut));
-            ReadResult result = read_all({piece(text.substr(0, cut)), piece(text.substr(cut))});
-            EXPECT_EQ(result.status, ReadStatus::request);
+    for (const RequestLimits& limits : kBoundCases) {
+        std::size_t bound = limits.head_bytes;
+        for (std::size_t head_bytes : {bound - 1, bound}) {
+            std::string text = head_of_size(head_bytes) + "\r\n\r\n";
+            for (std::size_t cut = bound; cut < text.size(); ++cut) {
+                SCOPED_TRACE(describe(limits) + ", head " + std::to_string(head_bytes) +
+                             ", cut at " + std::to_string(cut));
+                ReadResult result =
+                    read_all({piece(text.substr(0, cut)), piece(text.substr(cut))}, limits);
+                EXPECT_EQ(result.status, ReadStatus::request);
+            }
         }
     }
 }
 
 TEST(ReadRequest, AHeadThatNeverEndsIsCutOffWithBoundedReading) {
-    for (std::string unit : {"a"s, "x\n"s, "\r\n\r"s}) {
-        SCOPED_TRACE(unit);
-        EndlessSource source("GET / HTTP/1.1" + unit);
-        EXPECT_EQ(read_request(source).status, ReadStatus::too_large);
-        EXPECT_LE(source.delivered, kMaxHeadBytes + kReadPieceBytes + 4);
+    for (const RequestLimits& limits : kBoundCases) {
+        for (std::string unit : {"a"s, "x\n"s, "\r\n\r"s}) {
+            SCOPED_TRACE(describe(limits) + ", " + unit);
+            EndlessSource source("GET / HTTP/1.1" + unit);
+            EXPECT_EQ(read_request(source, limits).status, ReadStatus::too_large);
+            EXPECT_LE(source.delivered, limits.head_bytes + kReadPieceBytes + 4);
+        }
     }
 }
 
 TEST(ReadRequest, ADeclaredBodyOverTheBoundIsRefusedWithoutReadingIt) {
-    std::string head =
-        "POST /api/setup/install HTTP/1.1\r\nContent-Length: " + std::to_string(kMaxBodyBytes + 1) +
-        "\r\n\r\n";
-    ScriptedSource source({piece(head + "{\"a\":"), piece(std::string(kMaxBodyBytes, 'x'))});
-    EXPECT_EQ(read_request(source).status, ReadStatus::too_large);
-    EXPECT_EQ(source.reads, 1);
+    for (const RequestLimits& limits : kBoundCases) {
+        SCOPED_TRACE(describe(limits));
+        std::string head = "POST /api/setup/install HTTP/1.1\r\nContent-Length: " +
+                           std::to_string(limits.body_bytes + 1) + "\r\n\r\n";
+        ASSERT_LE(head.size() - 4, limits.head_bytes);  // refused for its length alone
+        ScriptedSource source(
+            {piece(head + "{\"a\":"), piece(std::string(limits.body_bytes, 'x'))});
+        EXPECT_EQ(read_request(source, limits).status, ReadStatus::too_large);
+        EXPECT_EQ(source.reads, 1);
 
-    ScriptedSource huge(
-        {piece("POST / HTTP/1.1\r\nContent-Length: 18446744073709551615\r\n\r\n"), piece("x")});
-    EXPECT_EQ(read_request(huge).status, ReadStatus::too_large);
-    EXPECT_EQ(huge.reads, 1);
+        ScriptedSource huge(
+            {piece("POST / HTTP/1.1\r\nContent-Length: 18446744073709551615\r\n\r\n"),
+             piece("x")});
+        EXPECT_EQ(read_request(huge, limits).status, ReadStatus::too_large);
+        EXPECT_EQ(huge.reads, 1);
+    }
 }
 
 TEST(ReadRequest, ABodyAtTheBoundIsReadWhole) {
-    std::string body(kMaxBodyBytes, 'b');
-    ReadResult result = read_all(
-        {piece("POST / HTTP/1.1\r\nContent-Length: " + std::to_string(kMaxBodyBytes) + "\r\n\r\n"),
-         piece(body), piece("never read")});
-    ASSERT_EQ(result.status, ReadStatus::request);
-    EXPECT_EQ(result.request.body, body);
+    for (const RequestLimits& limits : kBoundCases) {
+        SCOPED_TRACE(describe(limits));
+        std::string body(limits.body_bytes, 'b');
+        ScriptedSource source({piece("POST / HTTP/1.1\r\nContent-Length: " +
+                                     std::to_string(limits.body_bytes) + "\r\n\r\n"),
+                               piece(body), piece("never read")});
+        ReadResult result = read_request(source, limits);
+        ASSERT_EQ(result.status, ReadStatus::request);
+        EXPECT_EQ(result.request.body, body);
+    }
 }
 
 TEST(ReadRequest, KeepsTheLastHostAndOriginTrimmed) {

@@ -2,8 +2,9 @@
 
 namespace tessarine {
 
-void serve_connection(Connection& connection, std::uint16_t port, const RouteHandler& handler) {
-    ReadResult read = read_request(connection);
+void serve_connection(Connection& connection, std::uint16_t port, const RequestLimits& limits,
+                      const RouteHandler& handler) {
+    ReadResult read = read_request(connection, limits);
     switch (read.status) {
         case ReadStatus::nothing:
             return;
@@ -35,7 +36,7 @@ void serve_loop(Listener& listener, const StopFlag& stop, const ServeOptions& op
         if (accepted.failed) return;
         if (!accepted.connection) continue;
         last_connection = options.now();
-        serve_connection(*accepted.connection, listener.port(), handler);
+        serve_connection(*accepted.connection, listener.port(), options.limits, handler);
         // A slow handler (a folder dialog, an install) keeps the page's heartbeats waiting in the
         // backlog; they are as good as a connection now, so a live page outlasts the handler.
         last_connection = options.now();

@@ -47,6 +47,7 @@ struct ServeOptions {
     bool idle_rule = true;  // end once the page has gone quiet
     Clock::time_point start;
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
+    RequestLimits limits;  // the bounds past which a request is answered 413
 };
 
 inline constexpr std::chrono::milliseconds kPollInterval{30};
@@ -59,7 +60,9 @@ void serve_loop(Listener& listener, const StopFlag& stop, const ServeOptions& op
                 const RouteHandler& handler);
 
 // Reads one request from `connection` and answers it: the handler for a request that may go on,
-// 403 or 413 for one that may not, nothing for a connection that sent nothing.
-void serve_connection(Connection& connection, std::uint16_t port, const RouteHandler& handler);
+// 403 for one from another site or page, 413 for one over `limits`, nothing for a connection that
+// sent nothing.
+void serve_connection(Connection& connection, std::uint16_t port, const RequestLimits& limits,
+                      const RouteHandler& handler);
 
 }  // namespace tessarine

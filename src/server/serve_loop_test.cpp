@@ -120,9 +120,11 @@ struct Session {
     // Called by the handler before it answers.
     std::function<void(const ParsedRequest&)> work = [](const ParsedRequest&) {};
 
-    void serve(std::vector<Arrival> arrivals, bool idle_rule = true) {
+    void serve(std::vector<Arrival> arrivals, bool idle_rule = true,
+               std::optional<RequestLimits> limits = std::nullopt) {
         FakeListener listener(world, std::move(arrivals));
         ServeOptions options;
+        if (limits) options.limits = *limits;
         options.idle_rule = idle_rule;
         options.start = world.start;
         options.now = [this] { return world.now; };
@@ -276,14 +278,16 @@ struct Served {
     std::vector<std::string> targets;
 };
 
-Served serve_one(std::vector<std::string> pieces, std::uint16_t port = kPort) {
+Served serve_one(std::vector<std::string> pieces, std::uint16_t port = kPort,
+                 const RequestLimits& limits = {}) {
     Served served;
     {
         FakeConnection connection(served.world, "c", std::move(pieces), false);
-        serve_connection(connection, port, [&](const ParsedRequest& request, Responder& out) {
-            served.targets.push_back(request.target);
-            out.write("HTTP/1.1 200 OK\r\n\r\n");
-        });
+        serve_connection(connection, port, limits,
+                         [&](const ParsedRequest& request, Responder& out) {
+                             served.targets.push_back(request.target);
+                             out.write("HTTP/1.1 200 OK\r\n\r\n");
+                         });
     }
     return served;
 }
@@ -327,6 +331,48 @@ TEST(ServeConnection, RefusesATooLargeRequestAndLetsTheClientReadTheReply) {
     EXPECT_EQ(served.world.events,
               (std::vector<std::string>{"read c", "write c HTTP/1.1 413 Content Too Large",
                                         "drain c", "close c"}));
+}
+
+TEST(ServeConnection, HoldsTheRequestToTheBoundsItIsGiven) {
+    const std::string request =
+        "POST /api/setup/scan HTTP/1.1\r\n" + kOwnHost + "Content-Length: 2\r\n\r\n{}";
+    const std::size_t head = request.size() - 6;
+    struct Case {
+        RequestLimits limits;
+        bool served;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{.head_bytes = head, .body_bytes = 2}, true},
+        {{.head_bytes = head - 1, .body_bytes = 2}, false},
+        {{.head_bytes = head, .body_bytes = 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("head bound " + std::to_string(c.limits.head_bytes) + ", body bound " +
+                     std::to_string(c.limits.body_bytes));
+        Served served = serve_one({request}, kPort, c.limits);
+        EXPECT_EQ(served.targets.size(), c.served ? 1u : 0u);
+        const std::vector<std::string> expected =
+            c.served ? std::vector<std::string>{"write c HTTP/1.1 200 OK", "close c"}
+                     : std::vector<std::string>{"write c HTTP/1.1 413 Content Too Large",
+                                                "drain c", "close c"};
+        EXPECT_EQ(without_reads(served.world.events), expected);
+    }
+}
+
+TEST(ServeLoop, ReadsEachRequestWithinItsOptionsBounds) {
+    // The sessions' bounds by default; a small head bound refuses the same request.
+    Session wide;
+    wide.serve({request_at(1s, "c", "/api/setup/heartbeat"), failure_at(2s)}, false);
+    EXPECT_EQ(wide.targets, std::vector<std::string>{"/api/setup/heartbeat"});
+
+    Session narrow;
+    narrow.serve({request_at(1s, "c", "/api/setup/heartbeat"), failure_at(2s)}, false,
+                 RequestLimits{.head_bytes = 16, .body_bytes = 0});
+    EXPECT_TRUE(narrow.targets.empty());
+    EXPECT_EQ(std::count(narrow.world.events.begin(), narrow.world.events.end(),
+                         "write c HTTP/1.1 413 Content Too Large"),
+              1);
 }
 
 TEST(ServeConnection, AnswersNothingWhenNothingArrived) {
