@@ -71,18 +71,20 @@ std::uint64_t parse_content_length_value(std::string_view value) {
     return n;
 }
 
-// The last value of a header (the first line is the request line and never a header).
-std::optional<std::string> last_header(std::string_view head, std::string_view wanted) {
-    std::optional<std::string> found;
+// The last Host and the last Origin of a head (the first line is the request line and never a
+// header).
+void read_host_and_origin(std::string_view head, ParsedRequest& request) {
     bool first = true;
     for_each_line(head, [&](std::string_view line) {
         if (std::exchange(first, false)) return;
-        if (auto header = split_header(line);
-            header && equals_ascii_case_insensitive(header->name, wanted)) {
-            found = std::string(header->value);
+        std::optional<Header> header = split_header(line);
+        if (!header) return;
+        if (equals_ascii_case_insensitive(header->name, "host")) {
+            request.host = std::string(header->value);
+        } else if (equals_ascii_case_insensitive(header->name, "origin")) {
+            request.origin = std::string(header->value);
         }
     });
-    return found;
 }
 
 // The first `limit` words of `text`, split at runs of white space (the Unicode property).
@@ -93,7 +95,9 @@ std::vector<std::string_view> split_white_space(std::string_view text, std::size
     std::size_t word_start = kNoWord;
     while (i <= text.size() && words.size() < limit) {
         std::size_t length = i < text.size() ? utf8_sequence_length(text[i]) : 1;
-        bool space = i == text.size() || trim_white_space(text.substr(i, length)).empty();
+        bool space = i == text.size() ||
+                     (length == 1 ? is_unicode_white_space(static_cast<unsigned char>(text[i]))
+                                  : trim_white_space(text.substr(i, length)).empty());
         if (space && word_start != kNoWord) {
             words.push_back(text.substr(word_start, i - word_start));
             word_start = kNoWord;
@@ -120,9 +124,9 @@ std::uint64_t scan_content_length(std::string_view head) {
 
 ReadResult read_request(ByteSource& source, const RequestLimits& limits) {
     std::vector<char> buffer;
-    buffer.reserve(kReadPieceBytes);
     std::array<char, kReadPieceBytes> piece;
     std::optional<std::size_t> body_start;
+    std::string head;  // the head as text, made once its blank line has arrived
     std::uint64_t content_length = 0;
 
     auto complete = [&] { return buffer.size() - *body_start >= content_length; };
@@ -149,7 +153,8 @@ ReadResult read_request(ByteSource& source, const RequestLimits& limits) {
             continue;
         }
         if (p > limits.head_bytes) return {ReadStatus::too_large, {}};
-        content_length = scan_content_length(utf8_lossy(held.substr(0, p)));
+        head = utf8_lossy(held.substr(0, p));
+        content_length = scan_content_length(head);
         if (content_length > limits.body_bytes) return {ReadStatus::too_large, {}};
         body_start = p + kHeaderEnd.size();
         if (complete()) break;
@@ -159,7 +164,7 @@ ReadResult read_request(ByteSource& source, const RequestLimits& limits) {
     if (!body_start && buffer.size() > limits.head_bytes) return {ReadStatus::too_large, {}};
 
     std::string_view held(buffer.data(), buffer.size());
-    std::string head = utf8_lossy(held.substr(0, body_start.value_or(held.size())));
+    if (!body_start) head = utf8_lossy(held);
     ReadResult result{ReadStatus::request, {}};
     ParsedRequest& request = result.request;
 
@@ -171,8 +176,7 @@ ReadResult read_request(ByteSource& source, const RequestLimits& limits) {
     if (!words.empty()) request.method = std::string(words[0]);
     if (words.size() > 1) request.target = std::string(words[1]);
     if (body_start) request.body = utf8_lossy(held.substr(*body_start));
-    request.host = last_header(head, "host");
-    request.origin = last_header(head, "origin");
+    read_host_and_origin(head, request);
     return result;
 }
 
