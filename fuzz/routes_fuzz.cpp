@@ -234,19 +234,61 @@ InstallRequest check_install_request(std::string_view body) {
     return request;
 }
 
+// The pure work on a body, checked once for each distinct body of an input: none of it depends
+// on anything else, and most connections of an input carry the same body (none at all), which
+// would only repeat the same checks.
+class BodyChecks {
+public:
+    // What the body reads as for an install, checked along with the rest of the work on it.
+    const InstallRequest& check(std::string_view body) {
+        for (const Checked& checked : checked_) {
+            if (checked.body == body) return checked.install;
+        }
+        return checked_.emplace_back(Checked{std::string(body), check_body(body)}).install;
+    }
+
+private:
+    struct Checked {
+        std::string body;
+        InstallRequest install;
+    };
+
+    static InstallRequest check_body(std::string_view body) {
+        FUZZ_CHECK(extract_json_str_field(pick_folder_reply_body(body), "path") ==
+                   json_read_back(trim_white_space(body)));
+        InstallRequest install = check_install_request(body);
+        std::string_view setup_page = kSetupTemplate;
+        check_page(
+            setup_page, render_setup_page(setup_page, install.install_dir, install.boards_dir),
+            {{"__INSTALL_DIR__", install.install_dir}, {"__BOARDS_DIR__", install.boards_dir}});
+        std::string_view uninstall_page = kUninstallTemplate;
+        check_page(uninstall_page, render_uninstall_page(uninstall_page, install.boards_dir),
+                   {{"__BOARDS_DIR__", install.boards_dir}});
+        FUZZ_CHECK(uninstall_reply_body(run_request_wipes(body)) ==
+                   (body.find("\"wipeDocs\":true") != std::string::npos
+                        ? "{\"ok\":true,\"wipeDocs\":true}"
+                        : "{\"ok\":true,\"wipeDocs\":false}"));
+        return install;
+    }
+
+    std::deque<Checked> checked_;  // a deque, so that the references handed out stay valid
+};
+
 // The work behind the setup routes, with stand-ins for what reads or changes the machine: the
 // request's body stands for what the folder dialog wrote, and an install succeeds at once.
 struct SetupStandIn final : SetupWork {
     const ParsedRequest& request;
     Clock::duration age;
-    SetupStandIn(const ParsedRequest& request, Clock::duration age) : request(request), age(age) {}
+    BodyChecks& checks;
+    SetupStandIn(const ParsedRequest& request, Clock::duration age, BodyChecks& checks)
+        : request(request), age(age), checks(checks) {}
 
     std::string page() override { return std::string(kPageStandIn); }
     std::span<const char> image() override { return kImageStandIn; }
     std::string scan(std::string_view) override { return "{\"count\":0}"; }
     std::string pick_folder() override { return request.body; }
     std::string install(std::string_view body) override {
-        return json_reply(install_success_body(check_install_request(body).launch));
+        return json_reply(install_success_body(checks.check(body).launch));
     }
     Clock::duration session_age() override { return age; }
 };
@@ -258,22 +300,10 @@ struct UninstallStandIn final : UninstallWork {
 };
 
 // The pure work of both sessions on whatever arrived, whichever route it takes.
-void check_route_work(const ParsedRequest& request) {
+void check_route_work(const ParsedRequest& request, BodyChecks& checks) {
     check_route_tables(request.method, request.target);
     check_close_rule(request.target);
-    FUZZ_CHECK(extract_json_str_field(pick_folder_reply_body(request.body), "path") ==
-               json_read_back(trim_white_space(request.body)));
-    InstallRequest install = check_install_request(request.body);
-    std::string_view setup_page = kSetupTemplate;
-    check_page(setup_page, render_setup_page(setup_page, install.install_dir, install.boards_dir),
-               {{"__INSTALL_DIR__", install.install_dir}, {"__BOARDS_DIR__", install.boards_dir}});
-    std::string_view uninstall_page = kUninstallTemplate;
-    check_page(uninstall_page, render_uninstall_page(uninstall_page, install.boards_dir),
-               {{"__BOARDS_DIR__", install.boards_dir}});
-    FUZZ_CHECK(uninstall_reply_body(run_request_wipes(request.body)) ==
-               (request.body.find("\"wipeDocs\":true") != std::string::npos
-                    ? "{\"ok\":true,\"wipeDocs\":true}"
-                    : "{\"ok\":true,\"wipeDocs\":false}"));
+    checks.check(request.body);
 }
 
 bool same_request(const ParsedRequest& a, const ParsedRequest& b) {
@@ -339,18 +369,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.now = [&clock] { return clock.tick(); };
     Clock::time_point start = options.start;
 
+    BodyChecks checks;
     serve_loop(listener, stop, options, [&](const ParsedRequest& request, Responder& out) {
         Record& record = listener.records.back();
         ++record.handled;
         record.seen = request;
-        check_route_work(request);
+        check_route_work(request, checks);
         Recorder recorder(out, record);
         bool stopped_before = stop.load();
         if (control.uninstall) {
             UninstallStandIn work;
             dispatch_uninstall_request(request, recorder, work, stop);
         } else {
-            SetupStandIn work(request, clock.now - start);
+            SetupStandIn work(request, clock.now - start, checks);
             dispatch_setup_request(request, recorder, work, stop);
         }
         record.stopped_here = !stopped_before && stop.load();
