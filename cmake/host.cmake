@@ -6,8 +6,11 @@ if(TESSARINE_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(TESSARINE_FUZZ)
+    # A change to the ignore list needs a clean build (--clean-first): the objects do not depend
+    # on it.
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                        -fno-sanitize-recover=all)
+                        -fno-sanitize-recover=all
+                        "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/cmake/fuzz_coverage_ignorelist.txt")
     add_link_options(-fsanitize=address,undefined)
 endif()
 
