@@ -388,8 +388,7 @@ TEST(ReadRequest, ADeclaredBodyOverTheBoundIsRefusedWithoutReadingIt) {
         EXPECT_EQ(source.reads, 1);
 
         ScriptedSource huge(
-            {piece("POST / HTTP/1.1\r\nContent-Length: 18446744073709551615\r\n\r\n"),
-             piece("x")});
+            {piece("POST / HTTP/1.1\r\nContent-Length: 18446744073709551615\r\n\r\n"), piece("x")});
         EXPECT_EQ(read_request(huge, limits).status, ReadStatus::too_large);
         EXPECT_EQ(huge.reads, 1);
     }

@@ -26,7 +26,8 @@ using RouteHandler = std::function<void(const ParsedRequest&, Responder&)>;
 class Connection : public ByteSource, public Responder {
 public:
     // Called after a refusal written before the request was read to its end: gives the client a
-    // moment to read the reply instead of a reset from the unread bytes. Bounded in time and memory.
+    // moment to read the reply instead of a reset from the unread bytes. Bounded in time and
+    // memory.
     virtual void drain_unread() {}
 };
 
@@ -47,7 +48,7 @@ struct ServeOptions {
     bool idle_rule = true;  // end once the page has gone quiet
     Clock::time_point start;
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
-    RequestLimits limits;  // the bounds past which a request is answered 413
+    RequestLimits limits{};  // the bounds past which a request is answered 413
 };
 
 inline constexpr std::chrono::milliseconds kPollInterval{30};

@@ -354,8 +354,8 @@ TEST(ServeConnection, HoldsTheRequestToTheBoundsItIsGiven) {
         EXPECT_EQ(served.targets.size(), c.served ? 1u : 0u);
         const std::vector<std::string> expected =
             c.served ? std::vector<std::string>{"write c HTTP/1.1 200 OK", "close c"}
-                     : std::vector<std::string>{"write c HTTP/1.1 413 Content Too Large",
-                                                "drain c", "close c"};
+                     : std::vector<std::string>{"write c HTTP/1.1 413 Content Too Large", "drain c",
+                                                "close c"};
         EXPECT_EQ(without_reads(served.world.events), expected);
     }
 }
