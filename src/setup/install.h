@@ -1,6 +1,7 @@
-// The install transaction behind POST /api/setup/install.
+// The install transaction behind POST /api/setup/install, and behind --silent.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,9 +18,34 @@ struct InstallContext {
     std::function<void()> before_launch;
 };
 
-// Installs for the current user and gives the whole HTTP reply: 200 with {"ok":true,...}, or 500
-// with the system's words when the install folder cannot be made or the program cannot be copied.
-// Every later step is best effort.
-std::string run_install(const InstallRequest& request, const InstallContext& context);
+// What an install can fail at; every later step is best effort.
+enum class InstallStep {
+    folder_text,       // a folder text that is not a full path: nothing was done
+    folder_is_a_file,  // a folder text names a file: nothing was done
+    install_folder,    // the install folder cannot be made
+    copy,              // the program could not be placed in it
+};
+
+struct InstallFailure {
+    InstallStep step;
+    std::string text;  // the words the page shows: a plain sentence, or the system's
+};
+
+struct Installed {
+    std::filesystem::path install_dir;
+    bool launched = false;  // the request's launch flag: a program that would not start is not seen
+};
+
+using InstallOutcome = std::expected<Installed, InstallFailure>;
+
+// Installs for the current user. Fails when a folder text is refused, the install folder cannot be
+// made or the program cannot be placed; nothing after the failed step is done. Each step goes to
+// the step log.
+[[nodiscard]] InstallOutcome run_install(const InstallRequest& request,
+                                         const InstallContext& context);
+
+// The page's reply for an outcome: 200 with {"ok":true,"launched":...}, or 500 with the system's
+// words.
+std::string install_reply(const InstallOutcome& outcome);
 
 }  // namespace tessarine

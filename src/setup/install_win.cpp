@@ -5,6 +5,7 @@
 #include "base/product.h"
 #include "base/windows_path.h"
 #include "host/file_ops.h"
+#include "host/log.h"
 #include "host/process.h"
 #include "server/reply.h"
 #include "setup/fresh_start.h"
@@ -19,21 +20,24 @@ namespace {
 
 // Why the folder text cannot be installed to, or nothing. Checked before anything is made, so a
 // refused request leaves no trace.
-std::optional<std::string> folder_problem(std::string_view what, std::string_view text) {
-    if (std::optional<std::string> problem = folder_text_problem(what, text)) return problem;
+std::optional<InstallFailure> folder_problem(std::string_view what, std::string_view text) {
+    if (std::optional<std::string> problem = folder_text_problem(what, text)) {
+        return InstallFailure{InstallStep::folder_text, *problem};
+    }
     if (host::kind_of(path_from_text(text)) == host::Kind::file) {
-        return folder_is_a_file_problem(what, text);
+        return InstallFailure{InstallStep::folder_is_a_file, folder_is_a_file_problem(what, text)};
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::string run_install(const InstallRequest& request, const InstallContext& context) {
+InstallOutcome run_install(const InstallRequest& request, const InstallContext& context) {
     for (auto [what, text] : {std::pair{"install folder", &request.install_dir},
                               std::pair{"boards folder", &request.boards_dir}}) {
-        if (std::optional<std::string> problem = folder_problem(what, *text)) {
-            return json_error_reply(install_failure_body(*problem));
+        if (std::optional<InstallFailure> problem = folder_problem(what, *text)) {
+            host::log_step(std::string(what) + " " + *text, "refused", problem->text);
+            return std::unexpected(*problem);
         }
     }
     fs::path install_dir = path_from_text(request.install_dir);
@@ -41,23 +45,28 @@ std::string run_install(const InstallRequest& request, const InstallContext& con
     fs::path icon_file = install_dir / product::kIconFile.wtext();
     fs::path boards = path_from_text(request.boards_dir);
 
-    if (auto made = host::create_directories(install_dir); !made) {
-        return json_error_reply(install_failure_body(made.error().text()));
+    host::Result<> made = host::create_directories(install_dir);
+    host::log_step("install folder " + request.install_dir, made);
+    if (!made) {
+        return std::unexpected(InstallFailure{InstallStep::install_folder, made.error().text()});
     }
     // The program, the icon and the loader, each set aside first when it is in use.
     if (auto placed = place_program_files(install_dir, context.running_program); !placed) {
-        return json_error_reply(install_failure_body(placed.error().text()));
+        return std::unexpected(InstallFailure{InstallStep::copy, placed.error().text()});
     }
     // A boards folder that cannot be made is made by the app when it first saves.
-    (void)host::create_directories(boards);
+    host::log_step("boards folder " + request.boards_dir, host::create_directories(boards));
     if (request.start_fresh) {
         archive_boards_for_fresh_start(boards);
+        host::log_step("fresh start: archive " + request.boards_dir, "done");
         // The boards and the program just installed may lie in the settings folder.
         const std::array<fs::path, 2> spared{boards, install_dir};
         clear_settings_folder(spared);
     }
     if (!same_windows_path(boards.native(), get_default_root_dir().native(), LetterCase::ignore)) {
         write_custom_storage_root(path_text(boards));
+    } else {
+        host::log_step("settings file", "unchanged: the boards folder is the default");
     }
     run_shell_integration({
         .installed_program = installed_program,
@@ -68,12 +77,18 @@ std::string run_install(const InstallRequest& request, const InstallContext& con
         .skip_registry = request.skip_registry,
         .appdata = context.appdata,
     });
-    // `launched` repeats the request's flag; a program that would not start is not reported.
+    // `launched` repeats the request's flag; a program that would not start is only logged.
     if (request.launch) {
         if (context.before_launch) context.before_launch();
-        (void)host::start_program(installed_program, {});
+        host::log_step("launch " + path_text(installed_program),
+                       host::start_program(installed_program, {}));
     }
-    return json_reply(install_success_body(request.launch));
+    return Installed{.install_dir = install_dir, .launched = request.launch};
+}
+
+std::string install_reply(const InstallOutcome& outcome) {
+    if (!outcome) return json_error_reply(install_failure_body(outcome.error().text));
+    return json_reply(install_success_body(outcome->launched));
 }
 
 }  // namespace tessarine

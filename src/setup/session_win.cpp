@@ -30,8 +30,8 @@ struct SetupSession final : SetupWork {
     std::string scan(std::string_view body) override { return scan_reply_body(body); }
     std::string pick_folder() override { return tessarine::pick_folder(); }
     std::string install(std::string_view body) override {
-        return run_install(parse_install_request(body, install_dir_text, boards_dir_text),
-                           install_context);
+        return install_reply(run_install(
+            parse_install_request(body, install_dir_text, boards_dir_text), install_context));
     }
     Clock::duration session_age() override { return Clock::now() - start; }
 };

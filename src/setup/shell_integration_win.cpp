@@ -4,6 +4,7 @@
 #include "base/product.h"
 #include "base/windows_path.h"
 #include "host/file_ops.h"
+#include "host/log.h"
 #include "host/process.h"
 #include "host/shell.h"
 #include "host/system.h"
@@ -31,7 +32,9 @@ void run_shell_integration(const ShellIntegration& request) {
         .web_address = TESSARINE_WEB_ADDRESS,
     };
     // The script's shortcut lines need the folder; without it they fail, and nothing is reported.
-    if (request.start_menu) (void)host::create_directories(menu);
+    if (request.start_menu) {
+        host::log_step("start menu folder " + path_text(menu), host::create_directories(menu));
+    }
     if (request.skip_registry) return;
 
     // A name of this install's own, made so that it cannot be there already: two installs at
@@ -45,14 +48,24 @@ void run_shell_integration(const ShellIntegration& request) {
     host::Result<fs::path> written =
         host::write_new_file_in(host::temp_directory(), name_for,
                                 post_install_script_file_bytes(build_post_install_script(inputs)));
-    if (!written) return;
+    if (!written)
+        return host::log_step("write script in " + path_text(host::temp_directory()),
+                              written.error());
     const fs::path& script = *written;
+    host::log_step("write script " + path_text(script), "ok");
     const std::array<std::wstring, 5> arguments{L"-NoProfile", L"-ExecutionPolicy", L"Bypass",
                                                 L"-File", script.native()};
-    const bool ran =
-        host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden).has_value();
+    // What the script did is read back from the registry by whoever needs to know; its exit
+    // status is only logged.
+    host::Result<host::ToolRun> ran =
+        host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden);
+    if (ran) {
+        host::log_step("run powershell", "exit status " + std::to_string(ran->exit_code));
+    } else {
+        host::log_step("run powershell", ran.error());
+    }
     // A script left behind holds only what the uninstall entry shows anyway.
-    (void)host::delete_file(script);
+    host::log_step("delete script", host::delete_file(script));
     // The script has written the file type: Explorer shows its icon and open command at once.
     if (ran) host::announce_association_change();
 }

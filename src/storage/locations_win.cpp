@@ -2,6 +2,7 @@
 #include "base/windows_path.h"
 #include "host/file_ops.h"
 #include "host/known_folders.h"
+#include "host/log.h"
 #include "host/system.h"
 #include "storage/locations.h"
 #include "storage/remove_tree.h"
@@ -43,7 +44,8 @@ void write_custom_storage_root(std::string_view root) {
         (void)host::create_directories(path.parent_path());
     }
     // The settings file is best effort: the boards folder is still used this session.
-    (void)host::write_file_bytes(path, settings_file_text(root));
+    host::log_step("settings file " + path_text(path),
+                   host::write_file_bytes(path, settings_file_text(root)));
 }
 
 fs::path settings_folder() { return get_settings_path().parent_path(); }
@@ -70,9 +72,18 @@ std::optional<fs::path> boards_folder_to_wipe() {
 
 void clear_settings_folder(std::span<const fs::path> spared) {
     // The file goes first: a spared folder may be the settings folder itself.
-    (void)host::delete_file(get_settings_path());
+    const fs::path file = get_settings_path();
+    host::Result<> deleted = host::delete_file(file);
+    if (deleted || !host::is_not_found(deleted.error())) {
+        host::log_step("delete " + path_text(file), deleted);
+    }
     // What cannot be removed of the old settings stays; nothing is reported.
-    (void)remove_tree_sparing(settings_folder(), spared);
+    const fs::path folder = settings_folder();
+    const bool removed = remove_tree_sparing(folder, spared);
+    host::log_step("remove " + path_text(folder), removed ? "ok"
+                                                  : host::kind_of(folder) == host::Kind::missing
+                                                      ? "not there"
+                                                      : "kept what is spared or in use");
 }
 
 std::vector<fs::path> protected_folders() {

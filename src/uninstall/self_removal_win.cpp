@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "host/log.h"
 #include "host/process.h"
 #include "host/system.h"
 #include "storage/leftover_name.h"
@@ -41,13 +42,16 @@ void schedule_binary_self_removal_and_exit() {
         set_aside_files(plan);
         SelfRemovalCommand command =
             build_self_removal_command(plan, "TESSARINE_" + hex_token(unique_token()));
+        std::string logged = "started: cmd /C " + command.text;
         std::vector<host::EnvironmentVariable> environment;
         for (CommandVariable& variable : command.variables) {
+            logged += "; " + utf8_from_wide(variable.name) + "=" + utf8_from_wide(variable.value);
             environment.push_back({std::move(variable.name), std::move(variable.value)});
         }
         // Without a command processor the set-aside files stay, for the next install or uninstall
         // in this folder to sweep; the uninstall itself is done.
-        (void)host::start_cmd_detached(wide_from_utf8(command.text), environment);
+        host::log_step("self-removal",
+                       host::start_cmd_detached(wide_from_utf8(command.text), environment), logged);
     }
     std::exit(0);
 }

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/windows_path.h"
 #include "host/app_window.h"
+#include "host/log.h"
 #include "host/page_lock.h"
 #include "host/process.h"
 #include "host/socket.h"
@@ -26,7 +27,9 @@ void kill_other_instances() {
     const std::array<std::wstring, 3> arguments{L"-NoProfile", L"-Command",
                                                 wide_from_utf8(command)};
     // A copy that would not stop keeps its files; the cleanup removes what it can around it.
-    (void)host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden);
+    host::log_step("stop other instances",
+                   host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden),
+                   "done");
 }
 
 struct UninstallSession final : UninstallWork {
