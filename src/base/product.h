@@ -101,4 +101,14 @@ inline constexpr Fact kPageLock = "TessarineSetupPage";
 inline constexpr Fact kPostInstallScriptPrefix = "tessarine_setup_post";
 inline constexpr Fact kPostInstallScriptExtension = ".ps1";
 
+// The exit status of an unattended install (--silent), which package managers map to their
+// answers; the packaging manifests and the administrators' notes list the same numbers. Every
+// other course ends with 0.
+enum class SilentExit : int {
+    installed = 0,       // installed, and the uninstall entry reads back as this install's
+    usage_error = 1,     // an option without its value, or a folder that is not a full path
+    install_failed = 2,  // the install folder, the copy of the program, or the environment
+    not_registered = 3,  // the script ran, but no uninstall entry for this install is there
+};
+
 }  // namespace tessarine::product

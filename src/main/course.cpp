@@ -1,16 +1,83 @@
 #include "main/course.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/product.h"
+#include "base/text.h"
+#include "base/windows_path.h"
 
 namespace tessarine {
+namespace {
+
+// Every option of the program; a value-taking option followed by one of these has no value.
+constexpr std::array<std::string_view, 13> kOptions = {
+    product::kUninstallOption.text(),
+    product::kKeepBoardsOption.text(),
+    product::kWipeBoardsOption.text(),
+    "--setup-no-browser",
+    "--silent",
+    "--install-dir",
+    "--boards-dir",
+    "--no-desktop-shortcut",
+    "--no-start-menu",
+    "--launch",
+    "--desktop-shortcut",
+    "--start-menu",
+    "--log",
+};
+
+bool is_option(std::string_view argument) {
+    return std::ranges::find(kOptions, argument) != kOptions.end();
+}
+
+struct Arguments {
+    std::span<const std::string> list;
+
+    bool present(std::string_view option) const {
+        return std::ranges::find(list, option) != list.end();
+    }
+    // Absent when the option is absent; an empty optional inside when it has no value.
+    std::optional<std::optional<std::string>> value(std::string_view option) const {
+        auto at = std::ranges::find(list, option);
+        if (at == list.end()) return std::nullopt;
+        auto next = std::next(at);
+        if (next == list.end() || is_option(*next)) return std::optional<std::string>();
+        return std::optional<std::string>(*next);
+    }
+};
+
+ShortcutChoice shortcut(const Arguments& arguments, std::string_view on, std::string_view off) {
+    if (arguments.present(off)) return ShortcutChoice::off;
+    if (arguments.present(on)) return ShortcutChoice::on;
+    return ShortcutChoice::by_default;
+}
+
+// The folder after `option`, checked; sets `error` when it is missing or not a full path.
+std::optional<std::string> folder_option(const Arguments& arguments, std::string_view option,
+                                         std::optional<std::string>& error) {
+    auto value = arguments.value(option);
+    if (!value) return std::nullopt;
+    if (!*value) {
+        if (!error) error = std::string(option) + " needs a folder after it";
+        return std::nullopt;
+    }
+    if (!is_full_windows_path(wide_from_utf8(**value))) {
+        if (!error) error = std::string(option) + " needs a full path, got \"" + **value + "\"";
+        return std::nullopt;
+    }
+    return *value;
+}
+
+}  // namespace
 
 Course choose_course(std::span<const std::string> arguments) {
     auto present = [&](std::string_view option) {
         return std::ranges::find(arguments, option) != arguments.end();
     };
-    if (!present(product::kUninstallOption.text())) return Course::setup_session;
+    if (!present(product::kUninstallOption.text())) {
+        return present("--silent") ? Course::silent_install : Course::setup_session;
+    }
     if (present(product::kWipeBoardsOption.text())) return Course::silent_wipe;
     if (present(product::kKeepBoardsOption.text())) return Course::silent_keep;
     return Course::uninstall_session;
@@ -22,8 +89,23 @@ std::optional<std::string> port_file_argument(std::span<const std::string> argum
     return *std::next(option);
 }
 
-CommandLine parse_command_line(std::span<const std::string> arguments) {
-    return {.course = choose_course(arguments), .port_file = port_file_argument(arguments)};
+CommandLine parse_command_line(std::span<const std::string> list) {
+    const Arguments arguments{list};
+    CommandLine line{.course = choose_course(list)};
+    auto log = arguments.value("--log");
+    if (log && *log) line.log_file = **log;
+    if (line.course == Course::setup_session) line.port_file = port_file_argument(list);
+    if (line.course != Course::silent_install) return line;
+
+    // The silent install's checks run before anything is done, so that a command line it cannot
+    // use changes nothing.
+    if (log && !*log) line.usage_error = "--log needs a file after it";
+    line.silent.install_dir = folder_option(arguments, "--install-dir", line.usage_error);
+    line.silent.boards_dir = folder_option(arguments, "--boards-dir", line.usage_error);
+    line.silent.desktop = shortcut(arguments, "--desktop-shortcut", "--no-desktop-shortcut");
+    line.silent.start_menu = shortcut(arguments, "--start-menu", "--no-start-menu");
+    line.silent.launch = arguments.present("--launch");
+    return line;
 }
 
 }  // namespace tessarine

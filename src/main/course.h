@@ -1,4 +1,4 @@
-// Which of the program's courses a command line asks for.
+// Which of the program's courses a command line asks for, and the options each course takes.
 #pragma once
 
 #include <optional>
@@ -6,17 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "setup/silent_install.h"
+
 namespace tessarine {
 
 enum class Course {
     setup_session,
+    silent_install,     // --silent, without --uninstall
     uninstall_session,  // the page that asks whether to keep the boards
     silent_keep,        // --uninstall --keep-boards
     silent_wipe,        // --uninstall --wipe-boards (wins over --keep-boards)
 };
 
 // Options are matched on whole arguments, byte for byte, anywhere in the list (the program's own
-// path included); everything else is ignored.
+// path included); everything else is ignored. --uninstall wins over --silent.
 Course choose_course(std::span<const std::string> arguments);
 
 // The argument after the first "--setup-no-browser", if there is one.
@@ -25,9 +28,18 @@ std::optional<std::string> port_file_argument(std::span<const std::string> argum
 // Everything the program takes from its command line, read once at start.
 struct CommandLine {
     Course course = Course::setup_session;
-    std::optional<std::string> port_file;  // the setup session's, from --setup-no-browser
+    std::optional<std::string> port_file{};  // the setup session's, from --setup-no-browser
+    std::optional<std::string> log_file{};   // --log FILE, any course
+    SilentInstallOptions silent{};           // the silent install's
+    // Why the silent install's options cannot be used; nothing for the other courses, which have
+    // no command-line errors.
+    std::optional<std::string> usage_error{};
 };
 
+// The options that take a value (--install-dir, --boards-dir, --log) take the argument after their
+// first occurrence. The value is missing when the option is the last argument or is followed by
+// one of the program's own options. The folders must be full paths. --no-desktop-shortcut and
+// --no-start-menu win over --desktop-shortcut and --start-menu.
 CommandLine parse_command_line(std::span<const std::string> arguments);
 
 }  // namespace tessarine

@@ -1,0 +1,122 @@
+#include "base/product.h"
+#include "base/text.h"
+#include "base/windows_path.h"
+#include "host/file_ops.h"
+#include "host/log.h"
+#include "host/registry.h"
+#include "host/system.h"
+#include "setup/install.h"
+#include "setup/silent_install.h"
+#include "storage/locations.h"
+
+namespace tessarine {
+namespace fs = std::filesystem;
+namespace {
+
+using product::SilentExit;
+
+// The install folder that the uninstall entry records: the earlier install, upgraded in place.
+// Nothing when there is no entry; an entry whose folder is not a full path counts as an earlier
+// install all the same, but its folder is not used.
+struct EarlierInstall {
+    bool found = false;
+    std::optional<std::string> folder{};
+};
+
+EarlierInstall earlier_install() {
+    host::Result<std::wstring> location =
+        host::user_registry_string(product::kUninstallKey.wtext(), L"InstallLocation");
+    if (!location) {
+        host::log_step("earlier install", "none recorded");
+        return {};
+    }
+    const std::string text = utf8_from_wide(*location);
+    if (!is_full_windows_path(*location)) {
+        host::log_step("earlier install", "recorded folder is not a full path, not used", text);
+        return {.found = true};
+    }
+    host::log_step("earlier install", "found", text);
+    return {.found = true, .folder = text};
+}
+
+// Whether to make a shortcut: as asked, else as the earlier install left it (a shortcut that is
+// not there was removed, or never wanted), else yes.
+bool want_shortcut(ShortcutChoice choice, bool upgrade, const fs::path& shortcut,
+                   std::string_view name) {
+    bool want = choice == ShortcutChoice::on;
+    std::string_view why = "asked for";
+    if (choice == ShortcutChoice::off) {
+        why = "not asked for";
+    } else if (choice == ShortcutChoice::by_default && !upgrade) {
+        want = true;
+        why = "the default";
+    } else if (choice == ShortcutChoice::by_default) {
+        want = host::kind_of(shortcut) == host::Kind::file;
+        why = want ? "kept from the earlier install" : "removed since the earlier install";
+    }
+    host::log_step(std::string(name), want ? "yes" : "no", why);
+    return want;
+}
+
+// Whether the uninstall entry now names this install: winget and the other package managers look
+// for it once the installer has exited. An entry left by an earlier install does not count.
+bool registered(const fs::path& install_dir) {
+    const std::wstring_view key = product::kUninstallKey.wtext();
+    host::Result<std::wstring> location = host::user_registry_string(key, L"InstallLocation");
+    host::Result<std::wstring> version = host::user_registry_string(key, L"DisplayVersion");
+    if (!location || !version) {
+        host::log_step("uninstall entry", location ? version.error() : location.error());
+        return false;
+    }
+    const std::string found = "InstallLocation " + utf8_from_wide(*location) + ", DisplayVersion " +
+                              utf8_from_wide(*version);
+    if (!same_windows_path(*location, install_dir.native(), LetterCase::ignore) ||
+        *version != product::kVersion.wtext()) {
+        host::log_step("uninstall entry", "left by another install", found);
+        return false;
+    }
+    host::log_step("uninstall entry", "ok", found);
+    return true;
+}
+
+}  // namespace
+
+SilentExit run_silent_install(const SilentInstallOptions& options) {
+    host::Result<fs::path> program = host::running_program_path();
+    if (!program) {
+        host::log_step("running program", program.error());
+        return SilentExit::install_failed;
+    }
+    std::optional<std::wstring> appdata = host::environment_variable(L"APPDATA");
+    if (!appdata) {
+        host::log_step("environment", "failed", "APPDATA is not set");
+        return SilentExit::install_failed;
+    }
+
+    const EarlierInstall earlier = earlier_install();
+    std::optional<std::string> install_dir =
+        options.install_dir ? options.install_dir : earlier.folder;
+    if (!install_dir) {
+        std::optional<fs::path> fallback = default_install_folder();
+        if (!fallback) {
+            host::log_step("environment", "failed", "LOCALAPPDATA is not set");
+            return SilentExit::install_failed;
+        }
+        install_dir = path_text(*fallback);
+    }
+    const fs::path menu = start_menu_folder(*appdata);
+    InstallRequest request{
+        .install_dir = *install_dir,
+        .boards_dir = options.boards_dir.value_or(path_text(boards_folder())),
+        .desktop =
+            want_shortcut(options.desktop, earlier.found, desktop_shortcut(), "desktop shortcut"),
+        .start_menu = want_shortcut(options.start_menu, earlier.found,
+                                    menu / product::kShortcutFile.wtext(), "start menu shortcuts"),
+        .launch = options.launch,
+    };
+    InstallOutcome outcome = run_install(request, {*program, *appdata});
+    if (!outcome) return SilentExit::install_failed;
+    return registered(outcome->install_dir) ? SilentExit::installed : SilentExit::not_registered;
+}
+
+}  // namespace tessarine
