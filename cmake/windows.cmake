@@ -73,6 +73,9 @@ foreach(gui_tool IN ITEMS fake_msedge fake_browser)
         target_link_options(${gui_tool} PRIVATE -mwindows)
     endif()
 endforeach()
+if(TARGET fake_powershell)
+    target_link_libraries(fake_powershell PRIVATE ole32 uuid)  # the shortcut lines
+endif()
 
 file(GLOB e2e_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp"
                                         "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")

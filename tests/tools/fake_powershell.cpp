@@ -19,17 +19,30 @@
 //      TESSARINE_FAKE_PS_PICK_FILE if that is set (verbatim, so invalid UTF-8 can be tested), else
 //      the UTF-8 form of TESSARINE_FAKE_PS_PICK; nothing when neither is set (the dialog was
 //      cancelled).
-//   4. Writes "fake powershell\r\n" to standard error, so that a caller that does not drain its
+//   4. TESSARINE_FAKE_PS_SCRIPT=run: carries out the script named after "-File" as far as the
+//      post-install script needs: the shortcut lines through IShellLinkW and IPersistFile, and the
+//      registry lines (New-Item, Set-ItemProperty with a quoted text, a number with -Type DWord or
+//      the Get-Date date) through the registry API under HKEY_CURRENT_USER. Other statements are
+//      skipped; a failing statement goes to standard error and the next one runs, as in PowerShell.
+//      Without the variable the script is not run at all, as when PowerShell is blocked by policy.
+//   5. Writes "fake powershell\r\n" to standard error, so that a caller that does not drain its
 //      error pipe is caught out only in the way the real tool would catch it out.
-//   5. TESSARINE_FAKE_PS_SLEEP_MS=N: sleeps N milliseconds (a slow dialog or script).
-//   6. Exits with TESSARINE_FAKE_PS_EXIT (decimal), default 0.
+//   6. TESSARINE_FAKE_PS_SLEEP_MS=N: sleeps N milliseconds (a slow dialog or script).
+//   7. Exits with TESSARINE_FAKE_PS_EXIT (decimal), default 0.
 //
 // Build: x86_64-w64-mingw32-g++-posix -std=c++23 -municode -static -O2
-//        fake_powershell.cpp -o fake_powershell.exe   (shell32 is linked by default)
+//        fake_powershell.cpp -o fake_powershell.exe -lole32 -luuid   (shell32 is linked by default)
 
 #include "tool_support.h"
 
+// COM and the shell link, for the shortcut lines.
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +86,259 @@ bool is_folder_dialog(const std::vector<std::wstring>& args) {
     return false;
 }
 
+// --- Carrying out the post-install script -----------------------------------------------------
+
+bool is_single_quote(wchar_t c) {
+    return c == L'\'' || c == 0x2018 || c == 0x2019 || c == 0x201A || c == 0x201B;
+}
+
+struct Token {
+    enum Kind { word, text, group } kind;
+    std::wstring value;  // a text without its quotes and with doubled quotes undone
+};
+
+// One statement's tokens: single-quoted texts, parenthesised groups (kept whole), and runs of
+// other characters, which end at white space, a quote or an equals sign standing alone.
+std::vector<Token> tokens_of(std::wstring_view statement) {
+    std::vector<Token> tokens;
+    for (size_t i = 0; i < statement.size();) {
+        wchar_t c = statement[i];
+        if (c == L' ' || c == L'\t') {
+            ++i;
+        } else if (is_single_quote(c)) {
+            std::wstring value;
+            for (++i; i < statement.size(); ++i) {
+                if (is_single_quote(statement[i])) {
+                    if (i + 1 < statement.size() && is_single_quote(statement[i + 1])) {
+                        value += statement[i++];
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += statement[i];
+            }
+            tokens.push_back({Token::text, value});
+        } else if (c == L'(') {
+            size_t depth = 0, start = i;
+            for (; i < statement.size(); ++i) {
+                if (statement[i] == L'(') ++depth;
+                if (statement[i] == L')' && --depth == 0) break;
+            }
+            tokens.push_back({Token::group, std::wstring(statement.substr(start, i + 1 - start))});
+            ++i;
+        } else {
+            size_t start = i;
+            while (i < statement.size() && statement[i] != L' ' && statement[i] != L'\t' &&
+                   !is_single_quote(statement[i])) {
+                ++i;
+            }
+            tokens.push_back({Token::word, std::wstring(statement.substr(start, i - start))});
+        }
+    }
+    return tokens;
+}
+
+// The statements of a line, split at semicolons outside quotes and parentheses.
+std::vector<std::wstring> statements_of(std::wstring_view line) {
+    std::vector<std::wstring> statements;
+    std::wstring current;
+    bool quoted = false;
+    int depth = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        wchar_t c = line[i];
+        if (is_single_quote(c)) {
+            if (quoted && i + 1 < line.size() && is_single_quote(line[i + 1])) {
+                current += c;
+                current += line[++i];
+                continue;
+            }
+            quoted = !quoted;
+        } else if (!quoted && c == L'(') {
+            ++depth;
+        } else if (!quoted && c == L')') {
+            --depth;
+        } else if (!quoted && depth == 0 && c == L';') {
+            statements.push_back(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    statements.push_back(current);
+    return statements;
+}
+
+struct Shortcut {
+    std::wstring path, target{}, arguments{}, icon{}, working_directory{};
+};
+
+class ScriptRunner {
+public:
+    void run(std::wstring_view script) {
+        size_t start = 0;
+        while (start <= script.size()) {
+            size_t end = script.find(L'\n', start);
+            if (end == std::wstring_view::npos) end = script.size();
+            for (const std::wstring& statement : statements_of(script.substr(start, end - start))) {
+                std::vector<Token> tokens = tokens_of(statement);
+                if (!tokens.empty() && !statement_done(tokens))
+                    fail(L"not carried out: " + statement);
+            }
+            start = end + 1;
+        }
+    }
+
+private:
+    void fail(const std::wstring& what) {
+        write_all(GetStdHandle(STD_ERROR_HANDLE), to_utf8(what) + "\r\n");
+    }
+
+    static bool is(const Token& token, std::wstring_view word) {
+        return token.kind == Token::word &&
+               CompareStringOrdinal(token.value.c_str(), -1, std::wstring(word).c_str(), -1,
+                                    TRUE) == CSTR_EQUAL;
+    }
+
+    // The token after the parameter `name`, if any.
+    static const Token* parameter(const std::vector<Token>& tokens, std::wstring_view name) {
+        for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+            if (is(tokens[i], name)) return &tokens[i + 1];
+        }
+        return nullptr;
+    }
+
+    // A registry path of the script ('HKCU:\...') as a key under HKEY_CURRENT_USER.
+    std::optional<std::wstring> key_of(const Token* token) {
+        if (token == nullptr || token->kind != Token::word || !variables_.contains(token->value)) {
+            return std::nullopt;
+        }
+        const std::wstring& path = variables_[token->value];
+        const std::wstring prefix = L"HKCU:\\";
+        if (path.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+        return path.substr(prefix.size());
+    }
+
+    bool statement_done(const std::vector<Token>& t) {
+        if (t[0].kind == Token::word && t[0].value.starts_with(L"$")) return assignment(t);
+        if (is(t[0], L"New-Item")) {
+            auto key = key_of(parameter(t, L"-Path"));
+            HKEY handle;
+            if (!key || RegCreateKeyExW(HKEY_CURRENT_USER, key->c_str(), 0, nullptr, 0, KEY_WRITE,
+                                        nullptr, &handle, nullptr) != ERROR_SUCCESS) {
+                return false;
+            }
+            RegCloseKey(handle);
+            return true;
+        }
+        if (is(t[0], L"Set-ItemProperty")) return set_item_property(t);
+        // The icon refresh and anything else that changes nothing the tests look at.
+        return is(t[0], L"Start-Process");
+    }
+
+    bool assignment(const std::vector<Token>& t) {
+        const std::wstring& target = t[0].value;
+        if (t.size() == 1 && target.ends_with(L".Save()")) {
+            auto found = shortcuts_.find(target.substr(0, target.size() - 7));
+            return found != shortcuts_.end() && save(found->second);
+        }
+        if (t.size() < 3 || !is(t[1], L"=")) return false;
+        if (is(t[2], L"New-Object")) return true;
+        if (is(t[2], L"$ws.CreateShortcut(") && t.size() >= 4 && t[3].kind == Token::text) {
+            shortcuts_[target] = Shortcut{.path = t[3].value};
+            return true;
+        }
+        if (t[2].kind != Token::text) return false;
+        size_t dot = target.find(L'.');
+        if (dot == std::wstring::npos) {
+            variables_[target] = t[2].value;
+            return true;
+        }
+        auto found = shortcuts_.find(target.substr(0, dot));
+        if (found == shortcuts_.end()) return false;
+        std::wstring property = target.substr(dot + 1);
+        Shortcut& shortcut = found->second;
+        if (property == L"TargetPath") {
+            shortcut.target = t[2].value;
+        } else if (property == L"Arguments") {
+            shortcut.arguments = t[2].value;
+        } else if (property == L"IconLocation") {
+            shortcut.icon = t[2].value;
+        } else if (property == L"WorkingDirectory") {
+            shortcut.working_directory = t[2].value;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool set_item_property(const std::vector<Token>& t) {
+        auto key = key_of(parameter(t, L"-Path"));
+        const Token* name = parameter(t, L"-Name");
+        const Token* value = parameter(t, L"-Value");
+        const Token* type = parameter(t, L"-Type");
+        if (!key || name == nullptr || name->kind != Token::text || value == nullptr) return false;
+        std::wstring value_name = name->value == L"(Default)" ? L"" : name->value;
+        HKEY handle;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, key->c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &handle, nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
+        LSTATUS status = ERROR_INVALID_DATA;
+        if (type != nullptr && is(*type, L"DWord") && value->kind == Token::word) {
+            DWORD number = static_cast<DWORD>(_wtoi64(value->value.c_str()));
+            status = RegSetValueExW(handle, value_name.c_str(), 0, REG_DWORD,
+                                    reinterpret_cast<const BYTE*>(&number), sizeof number);
+        } else {
+            std::wstring text = value->value;
+            if (value->kind == Token::group) {
+                // (Get-Date -Format 'yyyyMMdd'), the only expression the script uses.
+                SYSTEMTIME now;
+                GetLocalTime(&now);
+                wchar_t date[16];
+                swprintf(date, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+                text = date;
+            }
+            status = RegSetValueExW(handle, value_name.c_str(), 0, REG_SZ,
+                                    reinterpret_cast<const BYTE*>(text.c_str()),
+                                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        }
+        RegCloseKey(handle);
+        return status == ERROR_SUCCESS;
+    }
+
+    static bool save(const Shortcut& shortcut) {
+        IShellLinkW* link = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                    reinterpret_cast<void**>(&link)))) {
+            return false;
+        }
+        link->SetPath(shortcut.target.c_str());
+        if (!shortcut.arguments.empty()) link->SetArguments(shortcut.arguments.c_str());
+        link->SetIconLocation(shortcut.icon.c_str(), 0);
+        link->SetWorkingDirectory(shortcut.working_directory.c_str());
+        IPersistFile* file = nullptr;
+        bool saved =
+            SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+            SUCCEEDED(file->Save(shortcut.path.c_str(), TRUE));
+        if (file != nullptr) file->Release();
+        link->Release();
+        return saved;
+    }
+
+    std::map<std::wstring, std::wstring> variables_;
+    std::map<std::wstring, Shortcut> shortcuts_;
+};
+
+std::wstring from_utf8(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    int n =
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+    return text;
+}
+
 }  // namespace
 
 int wmain() {
@@ -101,6 +367,16 @@ int wmain() {
             write_all(GetStdHandle(STD_OUTPUT_HANDLE), read_file(*pick_file).value_or(""));
         } else if (auto pick = env_var(L"TESSARINE_FAKE_PS_PICK"); pick) {
             write_all(GetStdHandle(STD_OUTPUT_HANDLE), to_utf8(*pick));
+        }
+    }
+
+    if (auto mode = env_var(L"TESSARINE_FAKE_PS_SCRIPT"); mode && *mode == L"run") {
+        if (auto script = value_after(args, L"-File")) {
+            if (auto bytes = read_file(*script)) {
+                CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+                ScriptRunner().run(from_utf8(*bytes));
+                CoUninitialize();
+            }
         }
     }
 
