@@ -39,3 +39,5 @@ add_test(NAME include_order_refuses_an_upward_include
                  -P "${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake")
 set_tests_properties(include_order_refuses_an_upward_include PROPERTIES
                      PASS_REGULAR_EXPRESSION "host may not include storage")
+
+include(cmake/packaging.cmake)
