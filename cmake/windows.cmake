@@ -100,12 +100,16 @@ foreach(file IN LISTS isolated_sources)
     add_executable(e2e_${name} "${file}" ${support_sources})
     target_include_directories(e2e_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_link_libraries(e2e_${name} PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main
-                                                shell32 user32)
+                                                shell32 user32 ole32 uuid)
     add_dependencies(e2e_${name} Tessarine ${test_tools})
     gtest_discover_tests(e2e_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES TIMEOUT 180 ENVIRONMENT "TESSARINE_WINE_PREFIX=${name}"
                                     RESOURCE_LOCK "prefix_${name}")
 endforeach()
+
+# The winget installer manifest beside the test programs, whose switches the tests run.
+configure_file("${CMAKE_SOURCE_DIR}/packaging/winget/Tessarine.Tessarine.installer.yaml"
+               "${CMAKE_BINARY_DIR}/winget/Tessarine.Tessarine.installer.yaml" COPYONLY)
 
 include(cmake/browser_tests.cmake OPTIONAL)
 

@@ -120,7 +120,13 @@ Process::~Process() { kill(); }
 std::optional<Process> Process::start(const fs::path& program,
                                       const std::vector<std::wstring>& arguments,
                                       const Environment& environment) {
-    std::wstring command_line = build_command_line(program.native(), arguments);
+    return start_command_line(program, build_command_line(program.native(), arguments),
+                              environment);
+}
+
+std::optional<Process> Process::start_command_line(const fs::path& program,
+                                                   std::wstring command_line,
+                                                   const Environment& environment) {
     std::wstring block = environment_block(environment);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

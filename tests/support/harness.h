@@ -51,6 +51,9 @@ public:
     // environment changed by `environment`.
     static std::optional<Process> start(const fs::path& program, const std::vector<std::wstring>& arguments,
                                         const Environment& environment);
+    // The same with the whole command line as it is, program included, as a package manager gives it.
+    static std::optional<Process> start_command_line(const fs::path& program, std::wstring command_line,
+                                                     const Environment& environment);
 
     // The exit status, or nothing when it is still running after `timeout`.
     std::optional<std::uint32_t> wait(std::chrono::milliseconds timeout);

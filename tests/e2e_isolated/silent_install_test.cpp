@@ -1,0 +1,437 @@
+// The unattended install (--silent) of the real Tessarine.exe, with the PowerShell stand-in
+// carrying out the post-install script (or, like a PowerShell blocked by policy, doing nothing).
+// These tests change HKCU, so they have a Wine prefix of their own and run one at a time.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+// COM and the shell link, to read the shortcuts back.
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "support/harness.h"
+#include "support/stand_in_log.h"
+#include "support/uninstall_fixture.h"
+
+namespace tessarine::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr std::wstring_view kUninstallKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarine";
+constexpr std::wstring_view kProductKeys[] = {kUninstallKey, L"Software\\Classes\\.tessarine",
+                                              L"Software\\Classes\\Tessarine.Board"};
+
+std::string text(const fs::path& path) { return narrow(path.native()); }
+
+void delete_product_keys() {
+    for (std::wstring_view key : kProductKeys) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, std::wstring(key).c_str());
+    }
+}
+
+// A string value of the uninstall entry; nothing when the entry or the value is missing.
+std::optional<std::string> entry_value(std::wstring_view name) {
+    wchar_t value[4096];
+    DWORD bytes = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, std::wstring(kUninstallKey).c_str(),
+                     std::wstring(name).c_str(), RRF_RT_REG_SZ, nullptr, value,
+                     &bytes) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return narrow(value);
+}
+
+struct Shortcut {
+    std::string target, arguments, icon, working_directory;
+    bool operator==(const Shortcut&) const = default;
+};
+
+void PrintTo(const Shortcut& s, std::ostream* out) {
+    *out << "{" << s.target << " | " << s.arguments << " | " << s.icon << " | "
+         << s.working_directory << "}";
+}
+
+// The shortcut file read back through the shell; nothing when it is not there or not a link.
+std::optional<Shortcut> read_shortcut(const fs::path& file) {
+    if (!fs::exists(file)) return std::nullopt;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::optional<Shortcut> result;
+    IShellLinkW* link = nullptr;
+    IPersistFile* persist = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+        SUCCEEDED(persist->Load(file.c_str(), STGM_READ))) {
+        wchar_t target[MAX_PATH] = {}, arguments[1024] = {}, icon[MAX_PATH] = {},
+                folder[MAX_PATH] = {};
+        int icon_index = 0;
+        link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+        link->GetArguments(arguments, 1024);
+        link->GetIconLocation(icon, MAX_PATH, &icon_index);
+        link->GetWorkingDirectory(folder, MAX_PATH);
+        result = Shortcut{narrow(target), narrow(arguments), narrow(icon), narrow(folder)};
+    }
+    if (persist != nullptr) persist->Release();
+    if (link != nullptr) link->Release();
+    CoUninitialize();
+    return result;
+}
+
+// What the installer manifest says, read from the copy beside the test programs: its switches and
+// the answers it gives for exit statuses. A reader for the shape that make_manifests.py writes.
+struct InstallerManifest {
+    std::map<std::string, std::string> switches;
+    std::map<std::uint32_t, std::string> responses;
+};
+
+InstallerManifest read_installer_manifest() {
+    InstallerManifest manifest;
+    std::optional<std::string> yaml =
+        read_file(build_dir() / "winget" / "Tessarine.Tessarine.installer.yaml");
+    EXPECT_TRUE(yaml) << "no installer manifest beside the tests";
+    std::istringstream lines(yaml.value_or(""));
+    std::string line, section;
+    std::optional<std::uint32_t> code;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != ' ' && line[0] != '-')
+            section = line.substr(0, line.find(':'));
+        std::size_t colon = line.find(": ");
+        if (colon == std::string::npos) continue;
+        std::string key = line.substr(0, colon), value = line.substr(colon + 2);
+        if (section == "InstallerSwitches" && key.starts_with("  ")) {
+            manifest.switches[key.substr(2)] = value;
+        } else if (section == "ExpectedReturnCodes" && key == "- InstallerReturnCode") {
+            code = static_cast<std::uint32_t>(std::stoul(value));
+        } else if (section == "ExpectedReturnCodes" && key == "  ReturnResponse" && code) {
+            manifest.responses[*code] = value;
+        }
+    }
+    return manifest;
+}
+
+// The manifest's answer for an exit status: "success" for 0, else its ReturnResponse, else
+// nothing (a package manager would report an unknown failure).
+std::string response_for(std::optional<std::uint32_t> exit_code) {
+    if (!exit_code) return "<still running>";
+    if (*exit_code == 0) return "success";
+    auto responses = read_installer_manifest().responses;
+    auto found = responses.find(*exit_code);
+    return found == responses.end() ? "<unmapped " + std::to_string(*exit_code) + ">"
+                                    : found->second;
+}
+
+// The lines of a log file without their CR LF.
+std::vector<std::string> log_lines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(file).value_or(""));
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_TRUE(line.ends_with("\r")) << "a line ends with CR LF: " << line;
+        if (line.ends_with("\r")) line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The step and outcome fields of each line, "step\toutcome", after checking every line's shape: a
+// local timestamp to the millisecond, then two or three tab-separated fields.
+std::vector<std::string> steps_in(const std::vector<std::string>& lines) {
+    static const std::regex shape(
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\t([^\t]+\t[^\t]+)(\t[^\t]+)?)");
+    std::vector<std::string> steps;
+    for (const std::string& line : lines) {
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(line, match, shape)) << line;
+        steps.push_back(match.size() > 1 ? match[1].str() : line);
+    }
+    return steps;
+}
+
+bool contains_in_order(const std::vector<std::string>& steps,
+                       const std::vector<std::string>& wanted) {
+    auto at = steps.begin();
+    for (const std::string& step : wanted) {
+        at = std::find_if(at, steps.end(), [&](const std::string& s) { return s == step; });
+        if (at == steps.end()) return false;
+    }
+    return true;
+}
+
+class SilentInstall : public testing::Test {
+protected:
+    void SetUp() override { delete_product_keys(); }
+    void TearDown() override {
+        delete_product_keys();
+        for (const fs::path& program : removed_programs_) {
+            EXPECT_TRUE(eventually([&] { return !fs::exists(program); }, 8s)) << text(program);
+        }
+    }
+
+    // Runs the program with the sandbox's environment, the stand-in carrying out the script unless
+    // `blocked`. Gives the exit status, or nothing when it still ran after a minute.
+    std::optional<std::uint32_t> run(std::vector<std::wstring> arguments, bool blocked = false,
+                                     const fs::path& program = tessarine_exe()) {
+        auto process = Process::start(program, arguments, environment(blocked));
+        if (!process) return std::nullopt;
+        return process->wait(60s);
+    }
+
+    Environment environment(bool blocked = false) const {
+        Environment environment = sandbox_.environment();
+        if (!blocked) environment.emplace_back(L"TESSARINE_FAKE_PS_SCRIPT", L"run");
+        return environment;
+    }
+
+    fs::path default_dir() const { return sandbox_.localappdata / "Programs" / "Tessarine"; }
+    fs::path desktop_link() const { return sandbox_.home / "Desktop" / "Tessarine.lnk"; }
+    fs::path menu() const {
+        return sandbox_.appdata / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Tessarine";
+    }
+    static Shortcut shortcut_to(const fs::path& install_dir, std::string arguments = {}) {
+        return {text(install_dir / "Tessarine.exe"), std::move(arguments),
+                text(install_dir / "Tessarine.ico"), text(install_dir)};
+    }
+    // The scripts that the stand-in was given, oldest first.
+    std::vector<std::string> scripts() const {
+        std::vector<std::string> scripts;
+        for (const StandInRun& run :
+             read_stand_in_log(sandbox_.powershell_log()).value_or(std::vector<StandInRun>{})) {
+            scripts.push_back(run.file_bytes);
+        }
+        return scripts;
+    }
+
+    Sandbox sandbox_{"silent"};
+    std::vector<fs::path> removed_programs_;
+};
+
+TEST_F(SilentInstall, DefaultsInstallForTheUserWithBothShortcutsAndAnEntryThatReadsBack) {
+    EXPECT_EQ(run({L"--silent"}), 0u);
+
+    for (const char* name : {"Tessarine.exe", "Tessarine.ico", "WebView2Loader.dll"}) {
+        EXPECT_TRUE(fs::is_regular_file(default_dir() / name)) << name;
+    }
+    EXPECT_EQ(read_file(default_dir() / "Tessarine.exe"), read_file(tessarine_exe()));
+    EXPECT_EQ(read_shortcut(desktop_link()), shortcut_to(default_dir()));
+    EXPECT_EQ(read_shortcut(menu() / "Tessarine.lnk"), shortcut_to(default_dir()));
+    EXPECT_EQ(read_shortcut(menu() / "Uninstall Tessarine.lnk"),
+              shortcut_to(default_dir(), "--uninstall"));
+    EXPECT_EQ(entry_value(L"InstallLocation"), text(default_dir()));
+    EXPECT_EQ(entry_value(L"DisplayVersion"), "1.0.0");
+    EXPECT_EQ(entry_value(L"QuietUninstallString"),
+              "\"" + text(default_dir() / "Tessarine.exe") + "\" --uninstall --keep-boards");
+    EXPECT_TRUE(fs::is_directory(sandbox_.default_boards()));
+    EXPECT_FALSE(fs::exists(sandbox_.settings_file()))
+        << "the default boards folder is not recorded";
+    EXPECT_FALSE(fs::exists(sandbox_.edge_log())) << "no page, no window, nothing launched";
+    EXPECT_EQ(scripts().size(), 1u);
+}
+
+TEST_F(SilentInstall, FollowsEveryOption) {
+    const fs::path install_dir = sandbox_.root / wide("Apps \u00e9'") / "Tessarine";
+    const fs::path boards = sandbox_.root / "My Boards";
+    const fs::path log = sandbox_.root / "install.log";
+    EXPECT_EQ(run({L"--no-desktop-shortcut", L"--silent", L"--install-dir", install_dir.native(),
+                   L"--boards-dir", boards.native(), L"--no-start-menu", L"--launch", L"--log",
+                   log.native()}),
+              0u);
+
+    EXPECT_EQ(read_file(install_dir / "Tessarine.exe"), read_file(tessarine_exe()));
+    EXPECT_FALSE(fs::exists(default_dir()));
+    EXPECT_TRUE(fs::is_directory(boards));
+    EXPECT_EQ(read_file(sandbox_.settings_file()),
+              "{\"storageRoot\":\"" +
+                  std::regex_replace(text(boards), std::regex(R"(\\)"), R"(\\)") + "\"}");
+    EXPECT_FALSE(fs::exists(desktop_link()));
+    EXPECT_FALSE(fs::exists(menu()));
+    EXPECT_EQ(entry_value(L"InstallLocation"), text(install_dir));
+    ASSERT_EQ(scripts().size(), 1u);
+    EXPECT_THAT(scripts()[0], Not(HasSubstr("CreateShortcut(")));
+    EXPECT_THAT(log_lines(log).back(), testing::EndsWith("\texit\t0"));
+
+    // The launched copy is the installed program, which shows its setup page; close it.
+    auto edge = wait_for_edge_start(sandbox_.edge_log(), 20s);
+    ASSERT_TRUE(edge) << "the installed copy was not launched";
+    auto port = app_port(*edge);
+    ASSERT_TRUE(port);
+    EXPECT_TRUE(talk(*port, request("POST", "/api/setup/close?explicit=1")));
+}
+
+TEST_F(SilentInstall, EachUsageErrorChangesNothing) {
+    const fs::path log = sandbox_.root / "refused.log";
+    const std::vector<std::wstring> cases[] = {
+        {L"--silent", L"--install-dir"},
+        {L"--silent", L"--install-dir", L"Apps\\Tessarine"},
+        {L"--silent", L"--install-dir", L"C:Apps"},
+        {L"--silent", L"--install-dir", L"--launch"},
+        {L"--silent", L"--boards-dir"},
+        {L"--silent", L"--boards-dir", L"\\Boards"},
+        {L"--silent", L"--log"},
+        {L"--silent", L"--log", log.native(), L"--boards-dir", L"Boards"},
+    };
+    const std::vector<std::string> before = tree_state(sandbox_.root);
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(narrow(arguments.back()));
+        EXPECT_EQ(response_for(run(arguments)), "invalidParameter");
+        std::vector<std::string> steps;
+        if (fs::exists(log)) {
+            steps = steps_in(log_lines(log));
+            fs::remove(log);
+        }
+        EXPECT_EQ(tree_state(sandbox_.root), before);
+        EXPECT_EQ(entry_value(L"DisplayName"), std::nullopt);
+        if (arguments[1] == L"--log" && arguments.size() > 2) {
+            EXPECT_EQ(steps, (std::vector<std::string>{"start\tsilent install",
+                                                       "command line\trefused", "exit\t1"}));
+        }
+    }
+}
+
+TEST_F(SilentInstall, AnUpgradeKeepsTheRecordedFoldersAndTheShortcutTheUserRemoved) {
+    const fs::path install_dir = sandbox_.root / "Apps" / "Tessarine";
+    const fs::path boards = sandbox_.root / "My Boards";
+    ASSERT_EQ(run({L"--silent", L"--install-dir", install_dir.native(), L"--boards-dir",
+                   boards.native()}),
+              0u);
+    const std::optional<std::string> settings = read_file(sandbox_.settings_file());
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(fs::remove(desktop_link())) << "the user removes the desktop shortcut";
+
+    EXPECT_EQ(run({L"--silent"}), 0u);
+    EXPECT_FALSE(fs::exists(default_dir())) << "upgraded in place";
+    EXPECT_EQ(read_file(install_dir / "Tessarine.exe"), read_file(tessarine_exe()));
+    EXPECT_EQ(entry_value(L"InstallLocation"), text(install_dir));
+    EXPECT_EQ(read_file(sandbox_.settings_file()), settings) << "the recorded boards folder";
+    EXPECT_FALSE(fs::exists(desktop_link()));
+    EXPECT_EQ(read_shortcut(menu() / "Tessarine.lnk"), shortcut_to(install_dir));
+    ASSERT_EQ(scripts().size(), 2u);
+    EXPECT_THAT(scripts()[1], Not(HasSubstr("$d = ")));
+
+    // Asked for, the shortcut comes back.
+    EXPECT_EQ(run({L"--silent", L"--desktop-shortcut"}), 0u);
+    EXPECT_EQ(read_shortcut(desktop_link()), shortcut_to(install_dir));
+}
+
+TEST_F(SilentInstall, AFailedCopyAndAMissingEntryGiveTheirCodes) {
+    write_file(sandbox_.root / "occupied", "a file");
+    const fs::path log = sandbox_.root / "failed.log";
+    EXPECT_EQ(response_for(run({L"--silent", L"--install-dir",
+                                (sandbox_.root / "occupied").native(), L"--log", log.native()})),
+              "contactSupport");
+    EXPECT_EQ(read_file(sandbox_.root / "occupied"), "a file");
+    EXPECT_TRUE(scripts().empty());
+    std::vector<std::string> lines = log_lines(log);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_THAT(
+        lines[lines.size() - 2],
+        testing::MatchesRegex(
+            R"(.*\tinstall folder .*occupied\tfailed\tCreateDirectoryW: .+ \(os error 183\))"));
+
+    // PowerShell blocked by policy: the files are there, the entry is not.
+    EXPECT_EQ(response_for(run({L"--silent"}, /*blocked=*/true)), "blockedByPolicy");
+    EXPECT_TRUE(fs::is_regular_file(default_dir() / "Tessarine.exe"));
+    EXPECT_EQ(entry_value(L"DisplayName"), std::nullopt);
+
+    // An entry left by an earlier install elsewhere does not count.
+    ASSERT_EQ(run({L"--silent"}), 0u);
+    const fs::path elsewhere = sandbox_.root / "Elsewhere" / "Tessarine";
+    EXPECT_EQ(response_for(run({L"--silent", L"--install-dir", elsewhere.native()}, true)),
+              "blockedByPolicy");
+    EXPECT_EQ(entry_value(L"InstallLocation"), text(default_dir()));
+}
+
+TEST_F(SilentInstall, LogsASilentInstallAndASilentUninstallStepByStep) {
+    const fs::path log = sandbox_.root / wide("logs \u00fc") / "setup.log";
+    fs::create_directories(log.parent_path());
+    ASSERT_EQ(run({L"--silent", L"--log", log.native()}), 0u);
+    const std::string program = text(default_dir() / "Tessarine.exe");
+    const std::vector<std::string> first = log_lines(log);
+    EXPECT_TRUE(contains_in_order(
+        steps_in(first),
+        {"start\tsilent install", "earlier install\tnone recorded", "desktop shortcut\tyes",
+         "start menu shortcuts\tyes", "install folder " + text(default_dir()) + "\tok",
+         "copy to " + program + "\tok", "boards folder " + text(sandbox_.default_boards()) + "\tok",
+         "settings file\tunchanged: the boards folder is the default",
+         "write " + text(default_dir() / "Tessarine.ico") + "\tok",
+         "write " + text(default_dir() / "WebView2Loader.dll") + "\tok",
+         "start menu folder " + text(menu()) + "\tok",
+         "write script " + text(sandbox_.temp / "tessarine_setup_post.ps1") + "\tok",
+         "run powershell\texit status 0", "delete script\tok", "uninstall entry\tok", "exit\t0"}))
+        << testing::PrintToString(first);
+
+    // A second run appends; a log in a folder that is not there is not written, and its folder is
+    // not made.
+    const fs::path nowhere = sandbox_.root / "no such folder" / "setup.log";
+    ASSERT_EQ(run({L"--silent", L"--log", log.native()}), 0u);
+    ASSERT_EQ(run({L"--silent", L"--log", nowhere.native()}), 0u);
+    const std::vector<std::string> both = log_lines(log);
+    ASSERT_GT(both.size(), first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin()));
+    EXPECT_THAT(both[first.size()], HasSubstr("\tstart\tsilent install\t"));
+    EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+
+    // The uninstall that the entry's QuietUninstallString starts, with a log of its own.
+    const fs::path uninstall_log = sandbox_.root / "uninstall.log";
+    removed_programs_.push_back(default_dir() / "Tessarine.exe");
+    EXPECT_EQ(run({L"--uninstall", L"--keep-boards", L"--log", uninstall_log.native()}, false,
+                  default_dir() / "Tessarine.exe"),
+              0u);
+    const std::vector<std::string> steps = steps_in(log_lines(uninstall_log));
+    EXPECT_TRUE(contains_in_order(
+        steps, {"start\tsilent uninstall, boards kept",
+                "keep boards " + text(sandbox_.default_boards()) + "\tkept",
+                "remove " + text(sandbox_.appdata / "Tessarine") + "\tnot there",
+                "delete " + text(desktop_link()) + "\tok", "remove " + text(menu()) + "\tok",
+                "reg delete HKCU\\" + narrow(kUninstallKey) + "\texit status 0",
+                "reg delete HKCU\\Software\\Classes\\.tessarine\texit status 0",
+                "reg delete HKCU\\Software\\Classes\\Tessarine.Board\texit status 0",
+                "self-removal\tstarted: cmd /C ping 127.0.0.1 -n 3 > NUL & del /F /Q \"" + program +
+                    "\" & del /F /Q \"" + text(default_dir() / "Tessarine.ico") +
+                    "\" & del /F /Q \"" + text(default_dir() / "WebView2Loader.dll") +
+                    "\" & rmdir /Q \"" + text(default_dir()) + "\""}))
+        << testing::PrintToString(steps);
+    EXPECT_EQ(entry_value(L"DisplayName"), std::nullopt);
+}
+
+TEST_F(SilentInstall, TheManifestsSwitchesInstallWhereTheyAskAndLog) {
+    const InstallerManifest manifest = read_installer_manifest();
+    const fs::path install_dir = sandbox_.root / "winget location" / "Tessarine";
+    const fs::path log = sandbox_.root / "winget logs" / "install.log";
+    fs::create_directories(log.parent_path());
+    auto fill = [](std::string switches, std::string_view marker, const fs::path& path) {
+        std::size_t at = switches.find(marker);
+        EXPECT_NE(at, std::string::npos) << switches;
+        if (at != std::string::npos) switches.replace(at, marker.size(), text(path));
+        return switches;
+    };
+    for (const char* mode : {"Silent", "SilentWithProgress"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(manifest.switches.contains(mode));
+        // As winget puts it together: the installer, the mode's switches, then the log and the
+        // location switches with their markers replaced.
+        const std::string command_line =
+            "\"" + text(tessarine_exe()) + "\" " + manifest.switches.at(mode) + " " +
+            fill(manifest.switches.at("Log"), "<LOGPATH>", log) + " " +
+            fill(manifest.switches.at("InstallLocation"), "<INSTALLPATH>", install_dir);
+        auto process =
+            Process::start_command_line(tessarine_exe(), wide(command_line), environment());
+        ASSERT_TRUE(process);
+        EXPECT_EQ(response_for(process->wait(60s)), "success") << command_line;
+        EXPECT_EQ(entry_value(L"InstallLocation"), text(install_dir));
+        EXPECT_THAT(log_lines(log).back(), testing::EndsWith("\texit\t0"));
+        fs::remove(log);
+    }
+}
+
+}  // namespace
+}  // namespace tessarine::test
