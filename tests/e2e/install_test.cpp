@@ -370,6 +370,37 @@ TEST_F(Install, FailsWithTheSystemsWordsWhenTheFolderOrTheCopyCannotBeMade) {
     EXPECT_FALSE(fs::exists(sandbox_.appdata / "Microsoft"));
 }
 
+TEST_F(Install, WithALogThePageCourseLogsEachStepAndTheSystemsWordsOnFailure) {
+    const fs::path log = sandbox_.root / "setup.log";
+    auto started = SetupSession::start(sandbox_, {L"--log", log.native()});
+    ASSERT_TRUE(started);
+    session_.emplace(std::move(*started));
+    write_file(sandbox_.root / "occupied", "a file");
+    std::string refused = install(install_body(sandbox_.root / "occupied", sandbox_.root / "b"));
+    EXPECT_EQ(reply_status(refused), 500);
+    const fs::path install_dir = sandbox_.root / "apps" / "Tessarine";
+    EXPECT_EQ(install(install_body(install_dir, sandbox_.root / "b", R"(,"desktop":true)")),
+              ok_reply(false));
+
+    std::string text_of_log = read_file(log).value_or("");
+    std::vector<std::string> steps;
+    for (std::size_t at = 0, end; (end = text_of_log.find("\r\n", at)) != std::string::npos;
+         at = end + 2) {
+        std::string line = text_of_log.substr(at, end - at);
+        ASSERT_GT(line.size(), 24u) << line;
+        steps.push_back(line.substr(24));  // after the timestamp and its tab
+    }
+    ASSERT_GE(steps.size(), 4u) << text_of_log;
+    EXPECT_EQ(steps[0], "start\tsetup page\tTessarine 1.0.0");
+    EXPECT_TRUE(steps[1].starts_with("install folder " + text(sandbox_.root / "occupied") +
+                                     "\tfailed\tCreateDirectoryW: "))
+        << steps[1];
+    EXPECT_TRUE(steps[1].ends_with(" (os error 183)")) << steps[1];
+    EXPECT_EQ(steps[2], "install folder " + text(install_dir) + "\tok");
+    EXPECT_EQ(steps[3], "copy to " + text(install_dir / "Tessarine.exe") + "\tok");
+    EXPECT_EQ(steps.back(), "delete script\tok");
+}
+
 TEST_F(Install, BodyWithoutFoldersUsesTheSessionsDefaults) {
     const fs::path recorded = sandbox_.root / "Recorded Boards";
     write_file(sandbox_.settings_file(),
