@@ -62,7 +62,13 @@ std::optional<std::string> folder_option(const Arguments& arguments, std::string
         if (!error) error = std::string(option) + " needs a folder after it";
         return std::nullopt;
     }
-    if (!is_full_windows_path(wide_from_utf8(**value))) {
+    // A quote in the value is how a quoted folder ending in a backslash reaches us ("C:\A\" makes
+    // the backslash escape the closing quote); no Windows name holds one, nor these others.
+    const bool impossible = std::ranges::any_of(**value, [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view("\"<>|*").find(c) != std::string_view::npos;
+    });
+    if (impossible || !is_full_windows_path(wide_from_utf8(**value))) {
         if (!error) error = std::string(option) + " needs a full path, got \"" + **value + "\"";
         return std::nullopt;
     }

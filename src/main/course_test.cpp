@@ -103,6 +103,10 @@ TEST(ParseCommandLine, RefusesAFolderOrLogWithoutItsValueOrNotAFullPath) {
         {"p", "--silent", "--install-dir", "\\Apps"},
         {"p", "--silent", "--install-dir", ""},
         {"p", "--silent", "--boards-dir", "\\\\server"},
+        // "C:\A\" quoted on a command line: the last backslash escapes the closing quote.
+        {"p", "--silent", "--install-dir", "C:\\A\" --log C:\\x.log"},
+        {"p", "--silent", "--install-dir", "C:\\A|B"},
+        {"p", "--silent", "--boards-dir", "C:\\A\tB"},
     };
     for (const auto& arguments : cases) {
         CommandLine line = parse_command_line(arguments);
