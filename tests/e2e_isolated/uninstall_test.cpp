@@ -23,6 +23,7 @@ namespace tessarine::test {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 constexpr std::wstring_view kUninstallKey =
@@ -494,9 +495,19 @@ TEST_F(Uninstall, WipeOfASharedFolderTakesOnlyTheProductsFiles) {
         fs::path program = programs.emplace_back(sandbox.root / "bin" / "TessarineSetup.exe");
         copy_program(program);
         Environment environment = sandbox.environment();
-        auto process = Process::start(program, {L"--uninstall", L"--wipe-boards"}, environment);
+        const fs::path log = sandbox.temp / "uninstall.log";
+        auto process = Process::start(
+            program, {L"--uninstall", L"--wipe-boards", L"--log", log.native()}, environment);
         ASSERT_TRUE(process);
         EXPECT_EQ(process->wait(10s), 0u);
+        if (c.name == "Documents") {
+            // Counted, not named: the five boards (one in Personal), and what stays at the folder's
+            // top.
+            EXPECT_THAT(read_file(log).value_or(""),
+                        HasSubstr("\twipe boards in " + c.storage_root(sandbox) +
+                                  "\tdeleted 5 of 5 boards, kept 7 entries: the folder holds "
+                                  "other things of the user's\r\n"));
+        }
 
         EXPECT_THAT(existing(gone), IsEmpty());
         EXPECT_THAT(missing(kept), IsEmpty());
@@ -607,7 +618,9 @@ TEST_F(Uninstall, PageRunStopsTheOthersCleansUpAndCloseRemovesTheProgram) {
     std::vector<fs::path> boards = lay_out_default_boards(sandbox_);
     add_product_keys(program);
 
-    auto session = Process::start(program, {L"--uninstall"}, sandbox_.environment());
+    const fs::path log = sandbox_.root / "uninstall page.log";
+    auto session =
+        Process::start(program, {L"--uninstall", L"--log", log.native()}, sandbox_.environment());
     ASSERT_TRUE(session);
     auto edge = wait_for_edge_start(sandbox_.edge_log(), 20s);
     ASSERT_TRUE(edge);
@@ -643,6 +656,11 @@ TEST_F(Uninstall, PageRunStopsTheOthersCleansUpAndCloseRemovesTheProgram) {
     fs::path folder = program.parent_path();
     EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, 8s))
         << "left: " << testing::PrintToString(tree_state(folder));
+    const std::string logged = read_file(log).value_or("");
+    for (std::string_view step : {"\tstart\tuninstall page\t", "\tstop other instances\tdone\r\n",
+                                  "\tkeep boards ", "\tself-removal\tstarted: cmd /C "}) {
+        EXPECT_THAT(logged, HasSubstr(std::string(step)));
+    }
 }
 
 }  // namespace
