@@ -175,6 +175,8 @@ struct Shortcut {
 
 class ScriptRunner {
 public:
+    std::string errors;  // what PowerShell would write to its error stream
+
     void run(std::wstring_view script) {
         size_t start = 0;
         while (start <= script.size()) {
@@ -190,9 +192,7 @@ public:
     }
 
 private:
-    void fail(const std::wstring& what) {
-        write_all(GetStdHandle(STD_ERROR_HANDLE), to_utf8(what) + "\r\n");
-    }
+    void fail(const std::wstring& what) { errors += to_utf8(what) + "\r\n"; }
 
     static bool is(const Token& token, std::wstring_view word) {
         return token.kind == Token::word &&
@@ -373,9 +373,25 @@ int wmain() {
     if (auto mode = env_var(L"TESSARINE_FAKE_PS_SCRIPT"); mode && *mode == L"run") {
         if (auto script = value_after(args, L"-File")) {
             if (auto bytes = read_file(*script)) {
+                // COM's apartment window can make Wine start its desktop process, which gets this
+                // process's standard handles; with the caller's pipes among them the caller would
+                // wait for that process to end. So it gets NUL instead.
+                const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+                HANDLE saved[3];
+                HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
+                for (int i = 0; i < 3; ++i) {
+                    saved[i] = GetStdHandle(streams[i]);
+                    SetStdHandle(streams[i], null);
+                }
+                ScriptRunner runner;
                 CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-                ScriptRunner().run(from_utf8(*bytes));
+                runner.run(from_utf8(*bytes));
                 CoUninitialize();
+                for (int i = 0; i < 3; ++i) SetStdHandle(streams[i], saved[i]);
+                CloseHandle(null);
+                write_all(GetStdHandle(STD_ERROR_HANDLE), runner.errors);
             }
         }
     }
