@@ -22,7 +22,8 @@ target_compile_definitions(tessarine_core PUBLIC TESSARINE_WEB_ADDRESS="${TESSAR
                                                    TESSARINE_VERSION="${TESSARINE_VERSION}")
 # Only Windows' known DLLs are imported statically, and only those every course needs; user32 and
 # dwmapi are loaded from the system folder when a window is to be found, shell32 (and ole32 for it)
-# when the default browser is to be started or Explorer told of a changed file type.
+# when the default browser is to be started or Explorer told of a changed file type, advapi32 when
+# the silent install reads the uninstall entry back.
 target_link_libraries(tessarine_core PUBLIC tessarine_assets ws2_32 kernel32)
 
 # The manifest carries the project version as Windows writes it, with four numbers.

@@ -1,4 +1,5 @@
 #include "host/registry.h"
+#include "host/system_dll.h"
 #include "host/windows.h"
 
 namespace tessarine::host {
@@ -6,14 +7,10 @@ namespace {
 
 using RegGetValueFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR, LPCWSTR, DWORD, LPDWORD, PVOID, LPDWORD);
 
-// advapi32.dll is loaded from the system folder by the courses that read the registry only.
+// advapi32.dll is loaded by the courses that read the registry only.
 RegGetValueFn reg_get_value() {
-    static const RegGetValueFn function = [] {
-        HMODULE dll = LoadLibraryExW(L"advapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (dll == nullptr) return RegGetValueFn{};
-        return reinterpret_cast<RegGetValueFn>(
-            reinterpret_cast<void*>(GetProcAddress(dll, "RegGetValueW")));
-    }();
+    static const RegGetValueFn function =
+        function_of<RegGetValueFn>(system_dll(L"advapi32.dll"), "RegGetValueW");
     return function;
 }
 

@@ -114,7 +114,10 @@ SilentExit run_silent_install(const SilentInstallOptions& options) {
                                     menu / product::kShortcutFile.wtext(), "start menu shortcuts"),
         .launch = options.launch,
     };
-    InstallOutcome outcome = run_install(request, {*program, *appdata});
+    InstallContext context;
+    context.running_program = *program;
+    context.appdata = *appdata;
+    InstallOutcome outcome = run_install(request, context);
     if (!outcome) return SilentExit::install_failed;
     return registered(outcome->install_dir) ? SilentExit::installed : SilentExit::not_registered;
 }
