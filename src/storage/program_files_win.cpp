@@ -7,6 +7,7 @@
 #include "base/product.h"
 #include "base/windows_path.h"
 #include "host/file_ops.h"
+#include "host/log.h"
 #include "host/system.h"
 #include "host/tree_ops.h"
 #include "storage/leftover_name.h"
@@ -46,6 +47,15 @@ std::expected<void, PlaceFailure> place(const fs::path& file, std::wstring_view 
     return {};
 }
 
+// One placed file's line in the step log.
+void log_placed(std::string_view step, const std::expected<void, PlaceFailure>& placed) {
+    if (placed) {
+        host::log_step(step, "ok");
+    } else {
+        host::log_step(step, placed.error().error);
+    }
+}
+
 std::uint64_t mixed(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15u;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
@@ -82,16 +92,22 @@ std::expected<void, PlaceFailure> place_program_files(const fs::path& install_di
     if (!same_windows_path(running_program.native(), program.native(), LetterCase::ignore)) {
         auto placed = place(program, product::kProgramFile.wtext(), moves,
                             [&] { return moves.copy(running_program, program); });
+        log_placed("copy to " + path_text(program), placed);
         if (!placed) return placed;
+    } else {
+        host::log_step("copy to " + path_text(program),
+                       "skipped: the running program is the installed one");
     }
     // The icon and the loader are best effort: a missing icon shows the default one, and the app
     // does without its loader until the next install.
     const fs::path icon = install_dir / product::kIconFile.wtext();
-    (void)place(icon, product::kIconFile.wtext(), moves,
-                [&] { return moves.write(icon, bytes_of(assets::icon_file())); });
+    log_placed("write " + path_text(icon), place(icon, product::kIconFile.wtext(), moves, [&] {
+                   return moves.write(icon, bytes_of(assets::icon_file()));
+               }));
     const fs::path loader = install_dir / product::kLoaderFile.wtext();
-    (void)place(loader, product::kLoaderFile.wtext(), moves,
-                [&] { return moves.write(loader, bytes_of(assets::webview2_loader())); });
+    log_placed("write " + path_text(loader),
+               place(loader, product::kLoaderFile.wtext(), moves,
+                     [&] { return moves.write(loader, bytes_of(assets::webview2_loader())); }));
     return {};
 }
 
@@ -104,7 +120,13 @@ void sweep_leftovers(const fs::path& folder, FileMoves& moves) {
         }
     });
     // One still in use stays for the next sweep.
-    for (const fs::path& leftover : leftovers) (void)moves.remove(leftover);
+    std::size_t deleted = 0;
+    for (const fs::path& leftover : leftovers) deleted += moves.remove(leftover) ? 1 : 0;
+    if (!leftovers.empty()) {
+        host::log_step(
+            "sweep leftovers in " + path_text(folder),
+            "deleted " + std::to_string(deleted) + " of " + std::to_string(leftovers.size()));
+    }
 }
 
 host::Result<std::optional<fs::path>> set_aside(const fs::path& file,

@@ -212,7 +212,7 @@ protected:
     }
 
     Sandbox sandbox_{"silent"};
-    std::vector<fs::path> removed_programs_;
+    std::vector<fs::path> removed_programs_;  // or their folders, waited for at the end
 };
 
 TEST_F(SilentInstall, DefaultsInstallForTheUserWithBothShortcutsAndAnEntryThatReadsBack) {
@@ -360,10 +360,10 @@ TEST_F(SilentInstall, LogsASilentInstallAndASilentUninstallStepByStep) {
         steps_in(first),
         {"start\tsilent install", "earlier install\tnone recorded", "desktop shortcut\tyes",
          "start menu shortcuts\tyes", "install folder " + text(default_dir()) + "\tok",
-         "copy to " + program + "\tok", "boards folder " + text(sandbox_.default_boards()) + "\tok",
-         "settings file\tunchanged: the boards folder is the default",
-         "write " + text(default_dir() / "Tessarine.ico") + "\tok",
+         "copy to " + program + "\tok", "write " + text(default_dir() / "Tessarine.ico") + "\tok",
          "write " + text(default_dir() / "WebView2Loader.dll") + "\tok",
+         "boards folder " + text(sandbox_.default_boards()) + "\tok",
+         "settings file\tunchanged: the boards folder is the default",
          "start menu folder " + text(menu()) + "\tok",
          "write script " + text(sandbox_.temp / "tessarine_setup_post.ps1") + "\tok",
          "run powershell\texit status 0", "delete script\tok", "uninstall entry\tok", "exit\t0"}))
@@ -382,7 +382,7 @@ TEST_F(SilentInstall, LogsASilentInstallAndASilentUninstallStepByStep) {
 
     // The uninstall that the entry's QuietUninstallString starts, with a log of its own.
     const fs::path uninstall_log = sandbox_.root / "uninstall.log";
-    removed_programs_.push_back(default_dir() / "Tessarine.exe");
+    removed_programs_.push_back(default_dir());  // the folder goes last, once it is empty
     EXPECT_EQ(run({L"--uninstall", L"--keep-boards", L"--log", uninstall_log.native()}, false,
                   default_dir() / "Tessarine.exe"),
               0u);
@@ -394,11 +394,13 @@ TEST_F(SilentInstall, LogsASilentInstallAndASilentUninstallStepByStep) {
                 "delete " + text(desktop_link()) + "\tok", "remove " + text(menu()) + "\tok",
                 "reg delete HKCU\\" + narrow(kUninstallKey) + "\texit status 0",
                 "reg delete HKCU\\Software\\Classes\\.tessarine\texit status 0",
-                "reg delete HKCU\\Software\\Classes\\Tessarine.Board\texit status 0",
-                "self-removal\tstarted: cmd /C ping 127.0.0.1 -n 3 > NUL & del /F /Q \"" + program +
-                    "\" & del /F /Q \"" + text(default_dir() / "Tessarine.ico") +
-                    "\" & del /F /Q \"" + text(default_dir() / "WebView2Loader.dll") +
-                    "\" & rmdir /Q \"" + text(default_dir()) + "\""}))
+                "reg delete HKCU\\Software\\Classes\\Tessarine.Board\texit status 0"}))
+        << testing::PrintToString(steps);
+    // The command names the files by variables of its own environment, which the line lists.
+    ASSERT_FALSE(steps.empty());
+    EXPECT_THAT(steps.back(), testing::StartsWith("self-removal\tstarted: cmd /C ping 127.0.0.1 "
+                                                  "-n 3 > NUL & del /F /Q \"%TESSARINE_"));
+    EXPECT_THAT(steps.back(), testing::EndsWith("_DIR=" + text(default_dir())))
         << testing::PrintToString(steps);
     EXPECT_EQ(entry_value(L"DisplayName"), std::nullopt);
 }
