@@ -260,8 +260,11 @@ TEST_F(SilentInstall, FollowsEveryOption) {
     EXPECT_THAT(log_lines(log).back(), testing::EndsWith("\texit\t0"));
 
     // The launched copy is the installed program, which shows its setup page; close it.
-    auto edge = wait_for_edge_start(sandbox_.edge_log(), 20s);
-    ASSERT_TRUE(edge) << "the installed copy was not launched";
+    EXPECT_THAT(read_file(log).value_or(""),
+                HasSubstr("\tlaunch " + text(install_dir / "Tessarine.exe") + "\tok\r\n"));
+    // A loaded machine takes its time to start a second program and its window.
+    auto edge = wait_for_edge_start(sandbox_.edge_log(), 60s);
+    ASSERT_TRUE(edge) << "the installed copy showed no page";
     auto port = app_port(*edge);
     ASSERT_TRUE(port);
     EXPECT_TRUE(talk(*port, request("POST", "/api/setup/close?explicit=1")));
