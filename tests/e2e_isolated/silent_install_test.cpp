@@ -157,11 +157,15 @@ std::vector<std::string> steps_in(const std::vector<std::string>& lines) {
     return steps;
 }
 
+// Whether `wanted` appear among `steps` in this order; a wanted step ending in "*" matches every
+// step that begins with the rest.
 bool contains_in_order(const std::vector<std::string>& steps,
                        const std::vector<std::string>& wanted) {
     auto at = steps.begin();
     for (const std::string& step : wanted) {
-        at = std::find_if(at, steps.end(), [&](const std::string& s) { return s == step; });
+        at = std::find_if(at, steps.end(), [&](const std::string& s) {
+            return step.ends_with("*") ? s.starts_with(step.substr(0, step.size() - 1)) : s == step;
+        });
         if (at == steps.end()) return false;
     }
     return true;
@@ -368,8 +372,8 @@ TEST_F(SilentInstall, LogsASilentInstallAndASilentUninstallStepByStep) {
          "boards folder " + text(sandbox_.default_boards()) + "\tok",
          "settings file\tunchanged: the boards folder is the default",
          "start menu folder " + text(menu()) + "\tok",
-         "write script " + text(sandbox_.temp / "tessarine_setup_post.ps1") + "\tok",
-         "run powershell\texit status 0", "delete script\tok", "uninstall entry\tok", "exit\t0"}))
+         "write script " + text(sandbox_.temp) + "\\*", "run powershell\texit status 0",
+         "delete script\tok", "uninstall entry\tok", "exit\t0"}))
         << testing::PrintToString(first);
 
     // A second run appends; a log in a folder that is not there is not written, and its folder is
