@@ -5,7 +5,7 @@
 
 #include "base/product.h"
 #include "base/text.h"
-#include "base/windows_path.h"
+#include "setup/install_request.h"
 
 namespace tessarine {
 namespace {
@@ -53,23 +53,29 @@ ShortcutChoice shortcut(const Arguments& arguments, std::string_view on, std::st
     return ShortcutChoice::by_default;
 }
 
-// The folder after `option`, checked; sets `error` when it is missing or not a full path.
+// The folder after `option`, checked as the install checks the page's folders; sets `error` when it
+// is missing or refused.
 std::optional<std::string> folder_option(const Arguments& arguments, std::string_view option,
-                                         std::optional<std::string>& error) {
+                                         std::string_view what, std::optional<std::string>& error) {
     auto value = arguments.value(option);
     if (!value) return std::nullopt;
     if (!*value) {
         if (!error) error = std::string(option) + " needs a folder after it";
         return std::nullopt;
     }
+    std::optional<std::string> problem = folder_text_problem(what, **value);
     // A quote in the value is how a quoted folder ending in a backslash reaches us ("C:\A\" makes
     // the backslash escape the closing quote); no Windows name holds one, nor these others.
     const bool impossible = std::ranges::any_of(**value, [](char c) {
         return static_cast<unsigned char>(c) < 0x20 ||
                std::string_view("\"<>|*").find(c) != std::string_view::npos;
     });
-    if (impossible || !is_full_windows_path(wide_from_utf8(**value))) {
-        if (!error) error = std::string(option) + " needs a full path, got \"" + **value + "\"";
+    if (!problem && impossible) {
+        problem = "The " + std::string(what) + " \"" + **value +
+                  "\" holds a character that no folder name can hold.";
+    }
+    if (problem) {
+        if (!error) error = std::string(option) + ": " + *problem;
         return std::nullopt;
     }
     return *value;
@@ -106,8 +112,10 @@ CommandLine parse_command_line(std::span<const std::string> list) {
     // The silent install's checks run before anything is done, so that a command line it cannot
     // use changes nothing.
     if (log && !*log) line.usage_error = "--log needs a file after it";
-    line.silent.install_dir = folder_option(arguments, "--install-dir", line.usage_error);
-    line.silent.boards_dir = folder_option(arguments, "--boards-dir", line.usage_error);
+    line.silent.install_dir =
+        folder_option(arguments, "--install-dir", "install folder", line.usage_error);
+    line.silent.boards_dir =
+        folder_option(arguments, "--boards-dir", "boards folder", line.usage_error);
     line.silent.desktop = shortcut(arguments, "--desktop-shortcut", "--no-desktop-shortcut");
     line.silent.start_menu = shortcut(arguments, "--start-menu", "--no-start-menu");
     line.silent.launch = arguments.present("--launch");

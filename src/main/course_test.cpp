@@ -115,7 +115,8 @@ TEST(ParseCommandLine, RefusesAFolderOrLogWithoutItsValueOrNotAFullPath) {
     }
     EXPECT_EQ(parse_command_line(std::vector<std::string>{"p", "--silent", "--install-dir", "rel"})
                   .usage_error,
-              "--install-dir needs a full path, got \"rel\"");
+              "--install-dir: The install folder \"rel\" is not a full path. Give one that starts "
+              "with a drive, such as C:\\, or with a network share, such as \\\\server\\share\\.");
 }
 
 TEST(ParseCommandLine, TheLogServesEveryCourseAndOnlyTheSilentInstallHasUsageErrors) {

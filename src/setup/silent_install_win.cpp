@@ -118,7 +118,10 @@ SilentExit run_silent_install(const SilentInstallOptions& options) {
     context.running_program = *program;
     context.appdata = *appdata;
     InstallOutcome outcome = run_install(request, context);
-    if (!outcome) return SilentExit::install_failed;
+    if (!outcome) {
+        return outcome.error().step == InstallStep::folder_text ? SilentExit::usage_error
+                                                                : SilentExit::install_failed;
+    }
     return registered(outcome->install_dir) ? SilentExit::installed : SilentExit::not_registered;
 }
 

@@ -376,7 +376,8 @@ TEST_F(Install, WithALogThePageCourseLogsEachStepAndTheSystemsWordsOnFailure) {
     ASSERT_TRUE(started);
     session_.emplace(std::move(*started));
     write_file(sandbox_.root / "occupied", "a file");
-    std::string refused = install(install_body(sandbox_.root / "occupied", sandbox_.root / "b"));
+    std::string refused =
+        install(install_body(sandbox_.root / "occupied" / "Tessarine", sandbox_.root / "b"));
     EXPECT_EQ(reply_status(refused), 500);
     const fs::path install_dir = sandbox_.root / "apps" / "Tessarine";
     EXPECT_EQ(install(install_body(install_dir, sandbox_.root / "b", R"(,"desktop":true)")),
@@ -392,7 +393,8 @@ TEST_F(Install, WithALogThePageCourseLogsEachStepAndTheSystemsWordsOnFailure) {
     }
     ASSERT_GE(steps.size(), 4u) << text_of_log;
     EXPECT_EQ(steps[0], "start\tsetup page\tTessarine 1.0.0");
-    EXPECT_TRUE(steps[1].starts_with("install folder " + text(sandbox_.root / "occupied") +
+    EXPECT_TRUE(steps[1].starts_with("install folder " +
+                                     text(sandbox_.root / "occupied" / "Tessarine") +
                                      "\tfailed\tCreateDirectoryW: "))
         << steps[1];
     EXPECT_TRUE(steps[1].ends_with(" (os error 183)")) << steps[1];

@@ -331,18 +331,35 @@ TEST_F(SilentInstall, AnUpgradeKeepsTheRecordedFoldersAndTheShortcutTheUserRemov
 
 TEST_F(SilentInstall, AFailedCopyAndAMissingEntryGiveTheirCodes) {
     write_file(sandbox_.root / "occupied", "a file");
-    const fs::path log = sandbox_.root / "failed.log";
-    EXPECT_EQ(response_for(run({L"--silent", L"--install-dir",
-                                (sandbox_.root / "occupied").native(), L"--log", log.native()})),
-              "contactSupport");
+    fs::create_directories(sandbox_.root / "blocked" / "Tessarine.exe");
+    struct Case {
+        fs::path install_dir;
+        std::string last_step;  // the log's line before the exit, as a pattern
+    };
+    const Case cases[] = {
+        {sandbox_.root / "occupied",
+         R"(install folder .*occupied\trefused\tThe install folder ".*occupied" is a file, not a )"
+         R"(folder\. Choose a folder\.)"},
+        {sandbox_.root / "occupied" / "Tessarine",
+         R"(install folder .*occupied\\Tessarine\tfailed\tCreateDirectoryW: .+ \(os error 183\))"},
+        {sandbox_.root / "blocked",
+         R"(copy to .*blocked\\Tessarine\.exe\tfailed\tCopyFileW: .+ \(os error 5\))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text(c.install_dir));
+        const fs::path log = sandbox_.root / "failed.log";
+        EXPECT_EQ(response_for(run({L"--silent", L"--install-dir", c.install_dir.native(), L"--log",
+                                    log.native()})),
+                  "contactSupport");
+        std::vector<std::string> lines = log_lines(log);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_THAT(lines[lines.size() - 2], testing::MatchesRegex(".*\t" + c.last_step));
+        fs::remove(log);
+    }
     EXPECT_EQ(read_file(sandbox_.root / "occupied"), "a file");
+    EXPECT_TRUE(fs::is_directory(sandbox_.root / "blocked" / "Tessarine.exe"));
     EXPECT_TRUE(scripts().empty());
-    std::vector<std::string> lines = log_lines(log);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_THAT(
-        lines[lines.size() - 2],
-        testing::MatchesRegex(
-            R"(.*\tinstall folder .*occupied\tfailed\tCreateDirectoryW: .+ \(os error 183\))"));
+    EXPECT_EQ(entry_value(L"DisplayName"), std::nullopt);
 
     // PowerShell blocked by policy: the files are there, the entry is not.
     EXPECT_EQ(response_for(run({L"--silent"}, /*blocked=*/true)), "blockedByPolicy");
