@@ -504,9 +504,11 @@ TEST_F(Uninstall, WipeOfASharedFolderTakesOnlyTheProductsFiles) {
             // Counted, not named: the five boards (one in Personal), and what stays at the folder's
             // top.
             EXPECT_THAT(read_file(log).value_or(""),
-                        HasSubstr("\twipe boards in " + c.storage_root(sandbox) +
-                                  "\tdeleted 5 of 5 boards, kept 7 entries: the folder holds "
-                                  "other things of the user's\r\n"));
+                        HasSubstr("\twipe boards " + c.storage_root(sandbox) +
+                                  "\ta folder shared with the user\tdeleted 5 of 5 boards; kept " +
+                                  std::to_string(std::distance(fs::directory_iterator(folder),
+                                                               fs::directory_iterator())) +
+                                  " entries at its top\r\n"));
         }
 
         EXPECT_THAT(existing(gone), IsEmpty());
