@@ -1,7 +1,7 @@
 # The winget manifests in packaging/winget, checked against the vendored schemas (python3-yaml and
 # python3-jsonschema); the second test shows that the check catches a manifest the schema refuses.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(TESSARINE_WINGET_SCHEMAS "${CMAKE_SOURCE_DIR}/../shared/vendor/winget-schemas"
+set(TESSARINE_WINGET_SCHEMAS "${TESSARINE_SHARED_DIR}/vendor/winget-schemas"
     CACHE PATH "winget's manifest JSON schemas (v1.10.0 and v1.28.0 folders)")
 set(check_manifests "${CMAKE_SOURCE_DIR}/packaging/winget/check_manifests.py")
 add_test(NAME winget_manifests
