@@ -29,6 +29,10 @@ mkdir -p "$build_dir/wine"
         # No Mono or Gecko: nothing here needs them, and there is no network to fetch them.
         WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot --init >/dev/null 2>&1
         wine reg add 'HKCU\Software\Wine\DllOverrides' /v powershell.exe /d native /f >/dev/null 2>&1
+        # Wine's shell link code hands each saved shortcut to winemenubuilder, which opens it for a
+        # while to make a desktop-menu entry of it; a cleanup that deletes the shortcut meanwhile
+        # fails. Windows has no such process, so the prefix does without it.
+        wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f >/dev/null 2>&1
         wineserver --wait
         touch "$WINEPREFIX/.tessarine-ready"
     fi
