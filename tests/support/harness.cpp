@@ -7,6 +7,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -131,9 +132,20 @@ std::optional<Process> Process::start_command_line(const fs::path& program,
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &info)) {
-        return std::nullopt;
+    // Under Wine a process start now and then fails when many programs start at once (the tests
+    // run side by side); a few more tries tell that apart from a program that cannot start.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                           CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &info)) {
+            break;
+        }
+        const DWORD error = GetLastError();
+        if (attempt == 5) {
+            std::fprintf(stderr, "CreateProcessW(%ls) failed: error %lu\n", program.c_str(),
+                         static_cast<unsigned long>(error));
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
     }
     CloseHandle(info.hThread);
     Process process;
