@@ -24,7 +24,9 @@ fi
 mkdir -p "$build_dir/wine"
 (
     flock 9
-    if [ ! -e "$WINEPREFIX/.tessarine-ready" ]; then
+    # The marker names the prefix's make-up: a prefix made before a change to it is made again.
+    ready="$WINEPREFIX/.tessarine-ready-2"
+    if [ ! -e "$ready" ]; then
         rm -rf "$WINEPREFIX"
         # No Mono or Gecko: nothing here needs them, and there is no network to fetch them.
         WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot --init >/dev/null 2>&1
@@ -34,7 +36,7 @@ mkdir -p "$build_dir/wine"
         # fails. Windows has no such process, so the prefix does without it.
         wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f >/dev/null 2>&1
         wineserver --wait
-        touch "$WINEPREFIX/.tessarine-ready"
+        touch "$ready"
     fi
 
     # wineboot's own files can be newer than our build, so compare contents rather than times.
