@@ -15,6 +15,9 @@ namespace tessarine::host {
 // Makes `file` the log for the rest of the process. Called once, by main.
 void start_log(const std::filesystem::path& file);
 
+// Whether this run writes a log: for a step whose line takes work of its own to make.
+[[nodiscard]] bool logging();
+
 // Appends one line: the step, its outcome and an optional detail.
 void log_step(std::string_view step, std::string_view outcome, std::string_view detail = {});
 

@@ -36,6 +36,8 @@ void append_line(const std::filesystem::path& file, const std::string& line) {
 
 void start_log(const std::filesystem::path& file) { log_file() = file; }
 
+bool logging() { return log_file().has_value(); }
+
 void log_step(std::string_view step, std::string_view outcome, std::string_view detail) {
     if (!log_file()) return;
     append_line(*log_file(), log_line(local_now(), step, outcome, detail));

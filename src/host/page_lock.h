@@ -2,6 +2,7 @@
 // a second start that finds it held gives way to the open page.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,18 +22,16 @@ public:
     // better than none.
     [[nodiscard]] static std::optional<PageLock> take(std::wstring_view localappdata);
 
-    PageLock(PageLock&& other) noexcept;
-    PageLock& operator=(PageLock&& other) noexcept;
-    PageLock(const PageLock&) = delete;
-    PageLock& operator=(const PageLock&) = delete;
-    ~PageLock();
-
     // Lets the next start take the lock while this session goes on.
-    void release();
+    void release() { mutex_.reset(); }
 
 private:
+    // The mutex lives as long as a handle to it is open; closing ours is what frees the name.
+    struct CloseMutex {
+        void operator()(void* mutex) const;
+    };
     explicit PageLock(void* mutex) : mutex_(mutex) {}
-    void* mutex_ = nullptr;  // the mutex's handle, null once released
+    std::unique_ptr<void, CloseMutex> mutex_;  // the mutex's handle, empty once released
 };
 
 }  // namespace tessarine::host

@@ -1,5 +1,3 @@
-#include <utility>
-
 #include "host/page_lock.h"
 #include "host/windows.h"
 
@@ -18,21 +16,6 @@ std::optional<PageLock> PageLock::take(std::wstring_view localappdata) {
     return PageLock(mutex);
 }
 
-PageLock::PageLock(PageLock&& other) noexcept : mutex_(std::exchange(other.mutex_, nullptr)) {}
-
-PageLock& PageLock::operator=(PageLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        mutex_ = std::exchange(other.mutex_, nullptr);
-    }
-    return *this;
-}
-
-PageLock::~PageLock() { release(); }
-
-void PageLock::release() {
-    // The mutex lives as long as a handle to it is open; closing ours is what frees the name.
-    if (mutex_ != nullptr) CloseHandle(std::exchange(mutex_, nullptr));
-}
+void PageLock::CloseMutex::operator()(void* mutex) const { CloseHandle(mutex); }
 
 }  // namespace tessarine::host

@@ -10,21 +10,32 @@
 namespace tessarine {
 namespace {
 
+constexpr std::string_view kSetupNoBrowser = "--setup-no-browser";
+constexpr std::string_view kSilent = "--silent";
+constexpr std::string_view kInstallDir = "--install-dir";
+constexpr std::string_view kBoardsDir = "--boards-dir";
+constexpr std::string_view kNoDesktopShortcut = "--no-desktop-shortcut";
+constexpr std::string_view kNoStartMenu = "--no-start-menu";
+constexpr std::string_view kDesktopShortcut = "--desktop-shortcut";
+constexpr std::string_view kStartMenu = "--start-menu";
+constexpr std::string_view kLaunch = "--launch";
+constexpr std::string_view kLog = "--log";
+
 // Every option of the program; a value-taking option followed by one of these has no value.
-constexpr std::array<std::string_view, 13> kOptions = {
+constexpr std::array kOptions = {
     product::kUninstallOption.text(),
     product::kKeepBoardsOption.text(),
     product::kWipeBoardsOption.text(),
-    "--setup-no-browser",
-    "--silent",
-    "--install-dir",
-    "--boards-dir",
-    "--no-desktop-shortcut",
-    "--no-start-menu",
-    "--launch",
-    "--desktop-shortcut",
-    "--start-menu",
-    "--log",
+    kSetupNoBrowser,
+    kSilent,
+    kInstallDir,
+    kBoardsDir,
+    kNoDesktopShortcut,
+    kNoStartMenu,
+    kDesktopShortcut,
+    kStartMenu,
+    kLaunch,
+    kLog,
 };
 
 bool is_option(std::string_view argument) {
@@ -83,20 +94,19 @@ std::optional<std::string> folder_option(const Arguments& arguments, std::string
 
 }  // namespace
 
-Course choose_course(std::span<const std::string> arguments) {
-    auto present = [&](std::string_view option) {
-        return std::ranges::find(arguments, option) != arguments.end();
-    };
-    if (!present(product::kUninstallOption.text())) {
-        return present("--silent") ? Course::silent_install : Course::setup_session;
+Course choose_course(std::span<const std::string> list) {
+    const Arguments arguments{list};
+    if (!arguments.present(product::kUninstallOption.text())) {
+        return arguments.present(kSilent) ? Course::silent_install : Course::setup_session;
     }
-    if (present(product::kWipeBoardsOption.text())) return Course::silent_wipe;
-    if (present(product::kKeepBoardsOption.text())) return Course::silent_keep;
+    if (arguments.present(product::kWipeBoardsOption.text())) return Course::silent_wipe;
+    if (arguments.present(product::kKeepBoardsOption.text())) return Course::silent_keep;
     return Course::uninstall_session;
 }
 
 std::optional<std::string> port_file_argument(std::span<const std::string> arguments) {
-    auto option = std::ranges::find(arguments, std::string_view("--setup-no-browser"));
+    // The argument after it as it is, even when it looks like one of the options.
+    auto option = std::ranges::find(arguments, kSetupNoBrowser);
     if (option == arguments.end() || std::next(option) == arguments.end()) return std::nullopt;
     return *std::next(option);
 }
@@ -104,21 +114,21 @@ std::optional<std::string> port_file_argument(std::span<const std::string> argum
 CommandLine parse_command_line(std::span<const std::string> list) {
     const Arguments arguments{list};
     CommandLine line{.course = choose_course(list)};
-    auto log = arguments.value("--log");
+    auto log = arguments.value(kLog);
     if (log && *log) line.log_file = **log;
     if (line.course == Course::setup_session) line.port_file = port_file_argument(list);
     if (line.course != Course::silent_install) return line;
 
     // The silent install's checks run before anything is done, so that a command line it cannot
     // use changes nothing.
-    if (log && !*log) line.usage_error = "--log needs a file after it";
+    if (log && !*log) line.usage_error = std::string(kLog) + " needs a file after it";
     line.silent.install_dir =
-        folder_option(arguments, "--install-dir", "install folder", line.usage_error);
+        folder_option(arguments, kInstallDir, "install folder", line.usage_error);
     line.silent.boards_dir =
-        folder_option(arguments, "--boards-dir", "boards folder", line.usage_error);
-    line.silent.desktop = shortcut(arguments, "--desktop-shortcut", "--no-desktop-shortcut");
-    line.silent.start_menu = shortcut(arguments, "--start-menu", "--no-start-menu");
-    line.silent.launch = arguments.present("--launch");
+        folder_option(arguments, kBoardsDir, "boards folder", line.usage_error);
+    line.silent.desktop = shortcut(arguments, kDesktopShortcut, kNoDesktopShortcut);
+    line.silent.start_menu = shortcut(arguments, kStartMenu, kNoStartMenu);
+    line.silent.launch = arguments.present(kLaunch);
     return line;
 }
 

@@ -63,6 +63,8 @@ void wipe_and_log(const fs::path& boards) {
     const std::vector<fs::path> known = protected_folders();
     const ProtectedFolders protected_folders(get_user_home_dir(), known);
     const std::vector<fs::path> ours = product_folders();
+    // The counts take scans of their own, made only for the log's line.
+    if (!host::logging()) return wipe_boards_folder(boards, protected_folders, ours);
     const bool whole = choose_wipe_mode(boards, protected_folders, ours) == WipeMode::whole;
     const std::uint64_t boards_before = count_boards(boards);
     wipe_boards_folder(boards, protected_folders, ours);
