@@ -17,16 +17,18 @@ if(NOT webview2_actual_sha256 STREQUAL webview2_loader_sha256)
                         ${webview2_how_to_obtain})
 endif()
 
-# The two pages share one stylesheet, which the build puts into each of them.
+# The two pages share one stylesheet and one script, which the build puts into each of them.
 set(built_pages "")
+set(page_style "${CMAKE_SOURCE_DIR}/assets/pages.css")
+set(page_script "${CMAKE_SOURCE_DIR}/assets/pages.js")
 foreach(page setup uninstall)
     set(source "${CMAKE_SOURCE_DIR}/assets/${page}.html")
     set(built "${CMAKE_BINARY_DIR}/generated/${page}.html")
     add_custom_command(
         OUTPUT "${built}"
-        COMMAND "${CMAKE_COMMAND}" "-DPAGE=${source}" "-DSTYLE=${CMAKE_SOURCE_DIR}/assets/pages.css"
+        COMMAND "${CMAKE_COMMAND}" "-DPAGE=${source}" "-DSTYLE=${page_style}" "-DSCRIPT=${page_script}"
                 "-DOUTPUT=${built}" -P "${CMAKE_SOURCE_DIR}/cmake/build_page.cmake"
-        DEPENDS "${source}" "${CMAKE_SOURCE_DIR}/assets/pages.css" "${CMAKE_SOURCE_DIR}/cmake/build_page.cmake"
+        DEPENDS "${source}" "${page_style}" "${page_script}" "${CMAKE_SOURCE_DIR}/cmake/build_page.cmake"
         COMMENT "Building the ${page} page"
         VERBATIM)
     list(APPEND built_pages "${built}")
