@@ -5,8 +5,9 @@
         --installer build/windows/Tessarine.exe [--out DIR]
 
 The version is the build's own, from the project() line of CMakeLists.txt; the exit codes of the
-unattended install come from src/base/product.h; the installer's SHA-256 is taken from the file
-given. The manifests go into DIR, by default this folder. Only the standard library is needed.
+unattended install and the product's name, publisher and board extension come from
+src/base/product.h; the installer's SHA-256 is taken from the file given. The manifests go into
+DIR, by default this folder. Only the standard library is needed.
 """
 
 import argparse
@@ -38,6 +39,12 @@ def project_version(root):
     return found.group(1)
 
 
+def product_facts(root):
+    """The plain text facts of product.h: {"kName": "Tessarine", ...}."""
+    text = (root / "src" / "base" / "product.h").read_text(encoding="utf-8")
+    return dict(re.findall(r'inline constexpr Fact (k\w+) = "([^"\\]*)";', text))
+
+
 def silent_exit_codes(root):
     """The SilentExit enumerators of product.h, in their order: [(name, number)]."""
     text = (root / "src" / "base" / "product.h").read_text(encoding="utf-8")
@@ -60,7 +67,8 @@ def header(kind):
             f"# yaml-language-server: $schema={SCHEMA.format(kind)}\n\n")
 
 
-def manifests(version, url, sha256, codes, web):
+def manifests(version, url, sha256, codes, web, facts):
+    name, publisher, extension = facts["kName"], facts["kPublisher"], facts["kBoardExtension"]
     version_manifest = header("version") + (
         f"PackageIdentifier: {IDENTIFIER}\n"
         f"PackageVersion: {version}\n"
@@ -89,8 +97,8 @@ def manifests(version, url, sha256, codes, web):
         f"{expected}"
         f"UpgradeBehavior: install\n"
         f"FileExtensions:\n"
-        f"- tessarine\n"
-        f"ProductCode: Tessarine\n"
+        f"- {extension}\n"
+        f"ProductCode: {name}\n"
         f"ElevationRequirement: elevationProhibited\n"
         f"Installers:\n"
         f"- Architecture: x64\n"
@@ -103,14 +111,14 @@ def manifests(version, url, sha256, codes, web):
         f"PackageIdentifier: {IDENTIFIER}\n"
         f"PackageVersion: {version}\n"
         f"PackageLocale: {LOCALE}\n"
-        f"Publisher: Tessarine\n"
+        f"Publisher: {publisher}\n"
         f"PublisherUrl: {web}\n"
         f"PublisherSupportUrl: {web}/docs/\n"
-        f"PackageName: Tessarine\n"
+        f"PackageName: {name}\n"
         f"PackageUrl: {web}\n"
         f"License: Proprietary\n"
-        f"ShortDescription: Boards kept as .tessarine files in a folder on your disk.\n"
-        f"Moniker: tessarine\n"
+        f"ShortDescription: Boards kept as .{extension} files in a folder on your disk.\n"
+        f"Moniker: {name.lower()}\n"
         f"ManifestType: defaultLocale\n"
         f"ManifestVersion: {MANIFEST_VERSION}\n")
 
@@ -124,7 +132,7 @@ def manifests(version, url, sha256, codes, web):
 def write(out, url, sha256):
     out.mkdir(parents=True, exist_ok=True)
     files = manifests(project_version(ROOT), url, sha256.upper(), silent_exit_codes(ROOT),
-                      web_address(ROOT))
+                      web_address(ROOT), product_facts(ROOT))
     for name, text in files.items():
         (out / name).write_bytes(text.encode("utf-8"))
     return sorted(files)

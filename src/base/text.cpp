@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 
@@ -366,6 +367,14 @@ std::string replace_all(std::string_view text, std::string_view marker, std::str
     }
     out.append(text.substr(from));
     return out;
+}
+
+std::string hex_digits(std::uint64_t value, std::size_t width) {
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    std::string text(length < width ? width - length : 0, '0');
+    return text.append(digits, length);
 }
 
 std::string to_lower_unicode(std::string_view utf8) {

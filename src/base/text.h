@@ -4,6 +4,8 @@
 // state. None of them can fail: ill-formed input is read lossily (each ill-formed sequence
 // counts as one U+FFFD), so every text they give back is valid UTF-8.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +47,10 @@ std::string_view trim_white_space(std::string_view utf8);
 // `text` with every occurrence of `marker` replaced by `with`, scanning left to right without
 // overlaps; the inserted text is not scanned again. An empty marker leaves the text unchanged.
 std::string replace_all(std::string_view text, std::string_view marker, std::string_view with);
+
+// `value` in lower-case hexadecimal, zeros in front up to `width` digits: hex_digits(26) is "1a",
+// hex_digits(26, 4) "001a".
+std::string hex_digits(std::uint64_t value, std::size_t width = 1);
 
 // `c` by the Unicode simple lower-case mapping, as far as to_lower_unicode reaches.
 char32_t simple_lower(char32_t c);

@@ -292,6 +292,14 @@ TEST(ReplaceAll, ReplacesEveryOccurrenceOnce) {
     }
 }
 
+TEST(HexDigits, WritesLowerCaseDigitsPaddedToTheWidth) {
+    EXPECT_EQ(hex_digits(0), "0");
+    EXPECT_EQ(hex_digits(0x1a2b), "1a2b");
+    EXPECT_EQ(hex_digits(0xau, 16), "000000000000000a");
+    EXPECT_EQ(hex_digits(0x0123456789abcdefu, 16), "0123456789abcdef");
+    EXPECT_EQ(hex_digits(0xffffffffffffffffu, 4), "ffffffffffffffff");
+}
+
 TEST(ToLowerUnicode, MapsTheCoveredBlocks) {
     const std::vector<TextCase> cases = {
         {"Tessarine BOARD 42 [@]", "tessarine board 42 [@]"},

@@ -25,7 +25,7 @@ void seed_profile(const std::filesystem::path& profile) {
 }
 
 struct WindowSearch {
-    std::string_view action = "theme";
+    void (*act)(HWND);  // done to the first window found
     bool found = false;
 };
 
@@ -108,22 +108,21 @@ BOOL CALLBACK enum_windows_proc(HWND window, LPARAM context) {
             utf8_from_wide(std::wstring_view(title, static_cast<std::size_t>(n))))) {
         return TRUE;
     }
-    if (search->action == "theme") apply_caption_theme(window);
-    if (search->action == "front") bring_to_front(window);
+    search->act(window);
     search->found = true;
     return FALSE;
 }
 
-// One pass over the top-level windows with `action` for the first one that is the product's.
-// True when a window was found.
-bool act_on_first_app_window(std::string_view action) {
-    WindowSearch search{.action = action};
+// One pass over the top-level windows, doing `act` to the first one that is the product's. True
+// when a window was found.
+bool act_on_first_app_window(void (*act)(HWND)) {
+    WindowSearch search{.act = act};
     if (user32().enum_windows == nullptr) return false;
     user32().enum_windows(enum_windows_proc, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-bool bring_first_app_window_to_front() { return act_on_first_app_window("front"); }
+bool bring_first_app_window_to_front() { return act_on_first_app_window(bring_to_front); }
 
 // About three seconds of tries, 30 ms apart: as long as Edge may take to show a new window.
 bool retry_for_app_window(bool (*try_once)()) {
@@ -212,7 +211,7 @@ bool start_window_watcher() {
     }
 }
 
-bool theme_first_app_window() { return act_on_first_app_window("theme"); }
+bool theme_first_app_window() { return act_on_first_app_window(apply_caption_theme); }
 
 bool bring_app_window_to_front() { return retry_for_app_window(bring_first_app_window_to_front); }
 

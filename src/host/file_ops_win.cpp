@@ -92,10 +92,7 @@ Result<fs::path> write_new_file_in(const fs::path& folder,
         Result<> written = write_new_file(file, bytes);
         if (written) return file;
         error = written.error();
-        if (error.operation != "CreateFileW" ||
-            (error.code != ERROR_FILE_EXISTS && error.code != ERROR_ALREADY_EXISTS)) {
-            break;
-        }
+        if (error.operation != "CreateFileW" || !is_name_taken(error)) break;
     }
     return std::unexpected(error);
 }

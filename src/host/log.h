@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/error.h"
+#include "host/process.h"
 
 namespace tessarine::host {
 
@@ -33,5 +34,8 @@ void log_step(std::string_view step, const Result<T>& result, std::string_view d
         log_step(step, result.error());
     }
 }
+
+// "exit status N" for a tool that ran, the failure to start it otherwise.
+void log_tool_run(std::string_view step, const Result<ToolRun>& run);
 
 }  // namespace tessarine::host

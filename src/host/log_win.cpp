@@ -48,4 +48,9 @@ void log_step(std::string_view step, const Error& error) {
     log_step(step, "failed", std::string(error.operation) + ": " + error.text());
 }
 
+void log_tool_run(std::string_view step, const Result<ToolRun>& run) {
+    if (!run) return log_step(step, run.error());
+    log_step(step, "exit status " + std::to_string(run->exit_code));
+}
+
 }  // namespace tessarine::host

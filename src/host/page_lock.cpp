@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/product.h"
+#include "base/text.h"
 
 namespace tessarine::host {
 
@@ -22,11 +23,8 @@ std::wstring page_lock_name(std::wstring_view localappdata) {
         mix(static_cast<unsigned>(unit) & 0xFF);
         mix((static_cast<unsigned>(unit) >> 8) & 0xFF);
     }
-    std::wstring name = L"Local\\" + std::wstring(product::kPageLock.wtext()) + L"-";
-    for (int shift = 60; shift >= 0; shift -= 4) {
-        name += L"0123456789abcdef"[(hash >> shift) & 0xF];
-    }
-    return name;
+    return L"Local\\" + std::wstring(product::kPageLock.wtext()) + L"-" +
+           wide_from_utf8(hex_digits(hash, 16));
 }
 
 }  // namespace tessarine::host

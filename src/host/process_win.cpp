@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "host/file_ops.h"
 #include "host/handles.h"
 #include "host/process.h"
 #include "host/system.h"
@@ -109,14 +110,13 @@ std::wstring_view entry_name(std::wstring_view entry) {
 // ping uses needs. It finds ping in its working folder, the system folder, without PATH.
 constexpr std::wstring_view kCmdInherits[] = {L"SystemRoot", L"windir"};
 
-bool names_equal(std::wstring_view a, std::wstring_view b) {
+// Variable names compare as the system compares them: ordinally, without regard to case.
+int compare_names(std::wstring_view a, std::wstring_view b) {
     return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+                                static_cast<int>(b.size()), TRUE);
 }
-
-bool name_before(std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
+bool names_equal(std::wstring_view a, std::wstring_view b) {
+    return compare_names(a, b) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -213,10 +213,7 @@ std::optional<std::filesystem::path> search_program(std::wstring_view file_name)
     }
     for (const auto& folder : folders) {
         std::filesystem::path candidate = folder / file_name;
-        DWORD attributes = GetFileAttributesW(candidate.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            return candidate;
-        }
+        if (kind_of(candidate) == Kind::file) return candidate;
     }
     return std::nullopt;
 }
@@ -242,7 +239,7 @@ std::wstring environment_block_with(std::span<const std::wstring_view> inherited
         entries.push_back(variable.name + L"=" + variable.value);
     }
     std::ranges::stable_sort(entries, [](const std::wstring& a, const std::wstring& b) {
-        return name_before(entry_name(a), entry_name(b));
+        return compare_names(entry_name(a), entry_name(b)) == CSTR_LESS_THAN;
     });
     std::wstring block;
     for (const std::wstring& entry : entries) block.append(entry).push_back(L'\0');

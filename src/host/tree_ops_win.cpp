@@ -67,7 +67,7 @@ public:
         return EntryKind::missing;
     }
     bool rename(const fs::path& from, const fs::path& to) override {
-        return MoveFileExW(from.c_str(), to.c_str(), 0);
+        return host::rename_file(from, to).has_value();
     }
     bool make_directory(const fs::path& folder) override {
         if (CreateDirectoryW(folder.c_str(), nullptr)) return true;

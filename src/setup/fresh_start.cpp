@@ -5,17 +5,12 @@
 #include <string>
 
 #include "base/product.h"
+#include "base/windows_path.h"
 #include "storage/board_scan.h"
 
 namespace tessarine {
 namespace fs = std::filesystem;
 namespace {
-
-using Name = fs::path::string_type;
-
-// The path text's own characters: on Windows a name is UTF-16 as the listing gave it, and is never
-// turned into text and back, so a name holding an unpaired surrogate keeps it.
-Name native(std::string_view ascii) { return Name(ascii.begin(), ascii.end()); }
 
 // More folders of one second than this means that something else is making them.
 constexpr std::uint32_t kMaxAttempts = 1000;
@@ -47,7 +42,7 @@ fs::path fresh_start_backup_folder(const fs::path& boards, std::uint64_t unix_se
         name += '-';
         name += std::to_string(attempt);
     }
-    return boards / native(product::kBackupsFolder.text()) / native(name);
+    return boards / path_from_text(product::kBackupsFolder.text()) / path_from_text(name);
 }
 
 void archive_boards_for_fresh_start(const fs::path& boards) {
@@ -58,7 +53,7 @@ void archive_boards_for_fresh_start(const fs::path& boards) {
 
 void archive_boards_for_fresh_start(const fs::path& boards, std::uint64_t unix_seconds,
                                     TreeOps& ops) {
-    const fs::path personal = boards / native(product::kPersonalFolder.text());
+    const fs::path personal = boards / path_from_text(product::kPersonalFolder.text());
     const EntryKind kind = ops.follow(boards);
     if (kind == EntryKind::missing) {
         // A new boards folder has nothing to archive. The caller has tried to make it already;
@@ -68,7 +63,7 @@ void archive_boards_for_fresh_start(const fs::path& boards, std::uint64_t unix_s
     }
     if (kind != EntryKind::folder) return;
     // Boards are never moved into a linked archive folder, which may lie anywhere.
-    const fs::path backups = boards / native(product::kBackupsFolder.text());
+    const fs::path backups = boards / path_from_text(product::kBackupsFolder.text());
     if (!ops.make_directory(backups)) return;
     if (std::optional<TreeEntry> entry = ops.look(backups); !entry || entry->link) return;
     std::optional<fs::path> backup = make_backup_folder(boards, unix_seconds, ops);
@@ -77,13 +72,14 @@ void archive_boards_for_fresh_start(const fs::path& boards, std::uint64_t unix_s
     // Each board moves out of the folder being listed into another one, which takes from the
     // listing only an entry that it has given already. The scan gives each subfolder's boards one
     // after the other, so the subfolder's folder in the backup is made once, before its first board
-    // moves, and only for a subfolder that has boards.
+    // moves, and only for a subfolder that has boards. Names go from the listing to the move as the
+    // file system spells them, never through text, so a name holding an unpaired surrogate keeps it.
     fs::path current;
     bool current_made = false;
     for_each_board_file(
         boards, SubfolderLinks::skip,
         [&](const fs::path& folder, auto name) {
-            if (&folder == &boards || folder.native() == boards.native()) {
+            if (folder.native() == boards.native()) {
                 // A board that cannot be moved stays where it is, and the others still go.
                 (void)ops.rename(folder / name, *backup / name);
                 return;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <iterator>
 
 #include "base/product.h"
+#include "base/text.h"
 
 namespace tessarine {
 
@@ -56,18 +56,8 @@ std::string powershell_single_quoted_body(std::string_view text) {
 }
 
 std::string post_install_script_name(std::uint32_t process_id, std::uint64_t unique) {
-    auto hex = [](std::uint64_t value) {
-        char digits[17];
-        int n = 0;
-        do {
-            digits[n++] = "0123456789abcdef"[value % 16];
-            value /= 16;
-        } while (value != 0);
-        return std::string(std::make_reverse_iterator(digits + n),
-                           std::make_reverse_iterator(digits));
-    };
-    return std::string(product::kPostInstallScriptPrefix.text()) + "-" + hex(process_id) + "-" +
-           hex(unique) + std::string(product::kPostInstallScriptExtension.text());
+    return std::string(product::kPostInstallScriptPrefix.text()) + "-" + hex_digits(process_id) +
+           "-" + hex_digits(unique) + std::string(product::kPostInstallScriptExtension.text());
 }
 
 std::uint64_t estimated_size_kib(std::optional<std::uint64_t> file_size) {

@@ -59,11 +59,7 @@ void run_shell_integration(const ShellIntegration& request) {
     // status is only logged.
     host::Result<host::ToolRun> ran =
         host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden);
-    if (ran) {
-        host::log_step("run powershell", "exit status " + std::to_string(ran->exit_code));
-    } else {
-        host::log_step("run powershell", ran.error());
-    }
+    host::log_tool_run("run powershell", ran);
     // A script left behind holds only what the uninstall entry shows anyway.
     host::log_step("delete script", host::delete_file(script));
     // The script has written the file type: Explorer shows its icon and open command at once.

@@ -1,6 +1,7 @@
 #include "storage/leftover_name.h"
 
 #include "base/product.h"
+#include "base/text.h"
 
 namespace tessarine {
 
@@ -12,17 +13,10 @@ bool is_hex_digit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && 
 
 }  // namespace
 
-std::string hex_token(std::uint64_t token) {
-    constexpr char digits[] = "0123456789abcdef";
-    std::string text(kDigits, '0');
-    for (std::size_t i = kDigits; i-- > 0; token >>= 4) text[i] = digits[token & 0xF];
-    return text;
-}
-
 std::wstring leftover_name(std::wstring_view product_file, std::uint64_t token) {
     std::wstring name(product_file);
     name += L'.';
-    for (char digit : hex_token(token)) name += static_cast<wchar_t>(digit);
+    for (char digit : hex_digits(token, kDigits)) name += static_cast<wchar_t>(digit);
     name += L'.';
     name += product::kLeftoverExtension.wtext();
     return name;

@@ -16,9 +16,6 @@
 
 namespace tessarine {
 
-// The 16 lower-case hex digits of `token`, leading zeros kept.
-std::string hex_token(std::uint64_t token);
-
 // The set-aside name for `product_file` (Tessarine.exe, Tessarine.ico or WebView2Loader.dll).
 std::wstring leftover_name(std::wstring_view product_file, std::uint64_t token);
 

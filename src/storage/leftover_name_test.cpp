@@ -8,8 +8,6 @@ namespace tessarine {
 namespace {
 
 TEST(LeftoverName, IsTheFileNameATokenAndTheEnding) {
-    EXPECT_EQ(hex_token(0x0123456789abcdefu), "0123456789abcdef");
-    EXPECT_EQ(hex_token(0xau), "000000000000000a");
     EXPECT_EQ(leftover_name(L"Tessarine.exe", 0x0123456789abcdefu),
               L"Tessarine.exe.0123456789abcdef.tessarine-old");
     EXPECT_EQ(leftover_name(L"WebView2Loader.dll", 0),

@@ -106,14 +106,8 @@ void perform_clean_uninstall_cleanup(bool wipe) {
         const std::array<std::wstring, 3> arguments{L"delete", L"HKCU\\" + std::wstring(key),
                                                     L"/f"};
         // A key that is not there, or a registry tool that will not start, changes nothing.
-        host::Result<host::ToolRun> ran =
-            host::run_tool(host::reg_path(), arguments, host::ToolWindow::shown);
-        const std::string step = "reg delete HKCU\\" + utf8_from_wide(key);
-        if (ran) {
-            host::log_step(step, "exit status " + std::to_string(ran->exit_code));
-        } else {
-            host::log_step(step, ran.error());
-        }
+        host::log_tool_run("reg delete HKCU\\" + utf8_from_wide(key),
+                           host::run_tool(host::reg_path(), arguments, host::ToolWindow::shown));
     }
     // Explorer drops the file type's icon and open command at once rather than at its next start.
     host::announce_association_change();

@@ -41,7 +41,7 @@ void schedule_binary_self_removal_and_exit() {
         SelfRemovalPlan plan = plan_self_removal(program->native(), folder.native());
         set_aside_files(plan);
         SelfRemovalCommand command =
-            build_self_removal_command(plan, "TESSARINE_" + hex_token(unique_token()));
+            build_self_removal_command(plan, "TESSARINE_" + hex_digits(unique_token(), 16));
         std::string logged = "started: cmd /C " + command.text;
         std::vector<host::EnvironmentVariable> environment;
         for (CommandVariable& variable : command.variables) {

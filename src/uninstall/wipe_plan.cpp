@@ -28,11 +28,6 @@ bool same_place(const WindowsPath& a, const WindowsPath& b) {
     return same_root(a, b) && a.names == b.names;
 }
 
-// The names as the file system spells them, in the native form of a path.
-fs::path::string_type native(std::string_view ascii) {
-    return fs::path::string_type(ascii.begin(), ascii.end());
-}
-
 class SharedWipe {
 public:
     SharedWipe(const ProtectedFolders& protected_folders, TreeOps& ops)
@@ -68,7 +63,7 @@ private:
         for_each_board_file(
             boards, SubfolderLinks::skip,
             [&](const fs::path& folder, auto name) {
-                const bool top = &folder == &boards || folder.native() == boards.native();
+                const bool top = folder.native() == boards.native();
                 if (!top && folder.native() != current.native()) {
                     finish_current();
                     current = folder;
@@ -83,13 +78,13 @@ private:
     // Every board file at any depth of each .backups\pre-fresh-start-* folder; links are not
     // entered, neither the archive folder nor anything in it.
     void wipe_archives(const fs::path& boards) {
-        const fs::path backups = boards / native(product::kBackupsFolder.text());
+        const fs::path backups = boards / path_from_text(product::kBackupsFolder.text());
         std::optional<TreeEntry> entry = ops_.look(backups);
         if (!entry || !entry->directory || entry->link) return;
         bool removed = false;
-        const auto prefix = native(product::kFreshStartPrefix.text());
+        const fs::path prefix = path_from_text(product::kFreshStartPrefix.text());
         (void)ops_.for_each_name(backups, [&](const NamedEntry& archive) {
-            if (archive.directory && !archive.link && archive.name.starts_with(prefix)) {
+            if (archive.directory && !archive.link && archive.name.starts_with(prefix.native())) {
                 removed = wipe_archive(backups / archive.name) || removed;
             }
         });
