@@ -34,4 +34,9 @@ private:
     std::unique_ptr<void, CloseMutex> mutex_;  // the mutex's handle, empty once released
 };
 
+// This user's lock (named after LOCALAPPDATA), for a session about to show a page. When another
+// session holds it, that session's window is brought to the front instead, if it shows up within
+// about three seconds, and there is nothing: the start has nothing more to do.
+[[nodiscard]] std::optional<PageLock> take_page_lock();
+
 }  // namespace tessarine::host

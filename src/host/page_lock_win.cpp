@@ -1,4 +1,6 @@
+#include "host/app_window.h"
 #include "host/page_lock.h"
+#include "host/system.h"
 #include "host/windows.h"
 
 namespace tessarine::host {
@@ -14,6 +16,13 @@ std::optional<PageLock> PageLock::take(std::wstring_view localappdata) {
     }
     if (mutex == nullptr && code == ERROR_ACCESS_DENIED) return std::nullopt;
     return PageLock(mutex);
+}
+
+std::optional<PageLock> take_page_lock() {
+    std::optional<PageLock> lock =
+        PageLock::take(environment_variable(L"LOCALAPPDATA").value_or(L""));
+    if (!lock) (void)bring_app_window_to_front();
+    return lock;
 }
 
 void PageLock::CloseMutex::operator()(void* mutex) const { CloseHandle(mutex); }

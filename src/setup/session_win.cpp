@@ -53,12 +53,8 @@ void run_native_install_cli(const SetupOptions& options) {
     // for a port file shows no page and takes no lock.
     std::optional<host::PageLock> lock;
     if (!options.port_file) {
-        lock = host::PageLock::take(host::environment_variable(L"LOCALAPPDATA").value_or(L""));
-        if (!lock) {
-            // Nothing more to do when the other page's window has not shown up (yet).
-            (void)host::bring_app_window_to_front();
-            return;
-        }
+        lock = host::take_page_lock();
+        if (!lock) return;
         session.install_context.before_launch = [&lock] { lock->release(); };
     }
 

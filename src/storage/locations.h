@@ -45,7 +45,7 @@ std::filesystem::path boards_folder();
 // The folder a wipe of the boards takes its boards from: the usable recorded one, or the default
 // when nothing is recorded; nothing when the record is unusable or the folder is not a full path,
 // since which folder the user meant is not known then.
-std::optional<std::filesystem::path> boards_folder_to_wipe();
+std::optional<std::filesystem::path> folder_to_wipe(const BoardsFolder& boards);
 
 // Deletes the settings file, then removes the settings folder with everything in it except the
 // folders of `spared` that lie inside it (a boards folder, an install folder). Failures are

@@ -62,8 +62,7 @@ BoardsFolder find_boards_folder() {
 
 fs::path boards_folder() { return find_boards_folder().path; }
 
-std::optional<fs::path> boards_folder_to_wipe() {
-    BoardsFolder boards = find_boards_folder();
+std::optional<fs::path> folder_to_wipe(const BoardsFolder& boards) {
     if (boards.recorded == RecordedBoards::unusable) return std::nullopt;
     // A default under a home folder that is not a full path names no one folder either.
     if (!is_full_windows_path(boards.path.native())) return std::nullopt;

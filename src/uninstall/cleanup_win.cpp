@@ -82,7 +82,7 @@ void perform_clean_uninstall_cleanup(bool wipe) {
     const BoardsFolder boards = find_boards_folder();
     if (!wipe) {
         host::log_step("keep boards " + path_text(boards.path), "kept");
-    } else if (std::optional<fs::path> target = boards_folder_to_wipe()) {
+    } else if (std::optional<fs::path> target = folder_to_wipe(boards)) {
         wipe_and_log(*target);
     } else {
         host::log_step("wipe boards", "skipped: the recorded folder names no one folder");

@@ -53,12 +53,8 @@ struct UninstallSession final : UninstallWork {
 void run_native_uninstall_cli() {
     // One page per user, whether setup's or this one: a start while another page is open shows
     // that page instead. The lock is held until the process ends, also through the self-removal.
-    std::optional<host::PageLock> lock =
-        host::PageLock::take(host::environment_variable(L"LOCALAPPDATA").value_or(L""));
-    if (!lock) {
-        (void)host::bring_app_window_to_front();  // nothing more to do when none shows up
-        return;
-    }
+    std::optional<host::PageLock> lock = host::take_page_lock();
+    if (!lock) return;
     UninstallSession session;
     session.boards_dir_text = path_text(boards_folder());
 
