@@ -9,6 +9,7 @@ namespace tessarine {
 namespace {
 
 constexpr std::string_view kProductName = product::kName.text();
+constexpr product::Fact kNameAsLastWord = product::Fact(" ") + product::kName;
 constexpr std::array<std::string_view, 3> kEditorNames = {"Antigravity", "Visual Studio",
                                                           "VS Code"};
 
@@ -28,8 +29,7 @@ bool is_app_window_title(std::string_view utf8_title) {
     }
     return equals_ascii_case_insensitive(utf8_title, kProductName) ||
            utf8_title.starts_with(kProductName) ||
-           (utf8_title.size() > kProductName.size() && utf8_title.ends_with(kProductName) &&
-            utf8_title[utf8_title.size() - kProductName.size() - 1] == ' ') ||
+           utf8_title.ends_with(kNameAsLastWord.text()) ||
            utf8_title.find("127.0.0.1") != std::string_view::npos;
 }
 
