@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "host/windows.h"
+#include "listing.h"
 #include "measure.h"
 #include "setup/fresh_start.h"
 #include "storage/board_scan.h"
@@ -115,31 +116,17 @@ void make_tree(const fs::path& root, TreeShape shape) {
     }
 }
 
-// Calls `each` with each entry of the folder, as the system's listing gives it.
-template <typename Each>
-void list(const std::wstring& folder, Each&& each) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
-                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        std::wstring_view name = data.cFileName;
-        if (name != L"." && name != L"..") each(name, data.dwFileAttributes);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-}
-
 bool is_board(std::wstring_view name) { return name.ends_with(L".tessarine"); }
 
 // The same boards as the wipe of a shared folder, deleted with no rule but the name's ending.
 void bare_delete_boards(const fs::path& root) {
-    list(root.native(), [&](std::wstring_view name, DWORD attributes) {
+    list_folder(root.native(), [&](std::wstring_view name, DWORD attributes) {
         const std::wstring path = root.native() + L"\\" + std::wstring(name);
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             if (is_board(name)) DeleteFileW(path.c_str());
             return;
         }
-        list(path, [&](std::wstring_view child, DWORD child_attributes) {
+        list_folder(path, [&](std::wstring_view child, DWORD child_attributes) {
             if (!(child_attributes & FILE_ATTRIBUTE_DIRECTORY) && is_board(child)) {
                 DeleteFileW((path + L"\\" + std::wstring(child)).c_str());
             }
@@ -150,7 +137,7 @@ void bare_delete_boards(const fs::path& root) {
 
 // Everything, depth first.
 void bare_delete_all(const std::wstring& folder) {
-    list(folder, [&](std::wstring_view name, DWORD attributes) {
+    list_folder(folder, [&](std::wstring_view name, DWORD attributes) {
         const std::wstring path = folder + L"\\" + std::wstring(name);
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             bare_delete_all(path);
@@ -167,7 +154,7 @@ void bare_rename_boards(const fs::path& root) {
     const std::wstring backup = backups + L"\\pre-fresh-start-1";
     CreateDirectoryW(backups.c_str(), nullptr);
     CreateDirectoryW(backup.c_str(), nullptr);
-    list(root.native(), [&](std::wstring_view name, DWORD attributes) {
+    list_folder(root.native(), [&](std::wstring_view name, DWORD attributes) {
         if (name.starts_with(L".")) return;
         const std::wstring from = root.native() + L"\\" + std::wstring(name);
         const std::wstring to = backup + L"\\" + std::wstring(name);
@@ -176,7 +163,7 @@ void bare_rename_boards(const fs::path& root) {
             return;
         }
         bool made = false;
-        list(from, [&](std::wstring_view child, DWORD child_attributes) {
+        list_folder(from, [&](std::wstring_view child, DWORD child_attributes) {
             if ((child_attributes & FILE_ATTRIBUTE_DIRECTORY) || !is_board(child)) return;
             if (!made) made = CreateDirectoryW(to.c_str(), nullptr);
             const std::wstring file = L"\\" + std::wstring(child);

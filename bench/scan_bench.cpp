@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/windows.h"
+#include "listing.h"
 #include "measure.h"
 #include "storage/board_scan.h"
 #include "support/harness.h"
@@ -98,21 +99,11 @@ std::uint64_t bare_listing(const fs::path& root) {
 // The same walk on the system's own listing, which reports each entry's attributes with its name.
 std::uint64_t win32_listing(const fs::path& root) {
     std::uint64_t entries = 0;
-    auto list = [&](const fs::path& folder, auto&& each) {
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &data,
-                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-        if (find == INVALID_HANDLE_VALUE) return;
-        do {
-            std::wstring_view name = data.cFileName;
-            if (name != L"." && name != L"..") each(name, data.dwFileAttributes);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    };
-    list(root, [&](std::wstring_view name, DWORD attributes) {
+    bench::list_folder(root.native(), [&](std::wstring_view name, DWORD attributes) {
         ++entries;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            list(root / name, [&](std::wstring_view, DWORD) { ++entries; });
+            bench::list_folder((root / name).native(),
+                               [&](std::wstring_view, DWORD) { ++entries; });
     });
     return entries;
 }
@@ -150,14 +141,7 @@ bool scan_benchmark() {
     return true;
 }
 
-std::string json_text(const fs::path& path) {
-    std::string out = "\"";
-    for (char c : narrow(path.native())) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
+std::string json_text(const fs::path& path) { return json_string(narrow(path.native())); }
 
 // The time of one install over the session at `port`, or nothing when it failed.
 std::optional<double> time_install(std::uint16_t port, const fs::path& install_dir,

@@ -18,6 +18,7 @@
 #include "host/process.h"
 #include "host/system.h"
 #include "host/windows.h"
+#include "support/scratch_folder.h"
 #include "support/stand_in_log.h"
 
 namespace tessarine::host {
@@ -63,21 +64,7 @@ private:
     fs::path saved_;
 };
 
-// A fresh folder under the temporary folder, removed with the object.
-struct ScratchFolder {
-    explicit ScratchFolder(std::wstring_view name)
-        : path(temp_directory() / (L"tessarine-host-tests-" + std::wstring(name) + L"-" +
-                                   std::to_wstring(GetCurrentProcessId()))) {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
+using test::ScratchFolder;
 
 // run_tool on a thread of its own, so that a hang fails the test instead of stopping the run. On
 // a time-out the thread is left behind; it ends with this process.

@@ -11,30 +11,17 @@
 #include "assets/embedded.h"
 #include "base/text.h"
 #include "host/handles.h"
-#include "host/system.h"
 #include "host/windows.h"
 #include "storage/leftover_name.h"
 #include "storage/program_files.h"
+#include "support/scratch_folder.h"
 
 namespace tessarine {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ScratchFolder {
-    explicit ScratchFolder(std::wstring_view name)
-        : path(host::temp_directory() / (L"tessarine-program-files-" + std::wstring(name) + L"-" +
-                                         std::to_wstring(GetCurrentProcessId()))) {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
+using test::ScratchFolder;
 
 void write(const fs::path& file, std::string_view bytes) {
     std::ofstream(file, std::ios::binary) << bytes;

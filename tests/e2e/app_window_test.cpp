@@ -75,19 +75,6 @@ Environment with(Environment base, const Environment& more) {
     return base;
 }
 
-// The lines of a text file, without their line feeds; none when it does not exist.
-std::vector<std::string> read_lines(const fs::path& file) {
-    std::vector<std::string> lines;
-    std::string text = read_file(file).value_or("");
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::optional<std::uint32_t> parent_process_id(std::uint32_t id) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;

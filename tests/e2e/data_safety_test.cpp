@@ -24,18 +24,9 @@ using testing::IsEmpty;
 
 std::string text(const fs::path& path) { return narrow(path.native()); }
 
-std::string json(std::string_view value) {
-    std::string out = "\"";
-    for (char c : value) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string install_body(std::string_view install_dir, std::string_view boards,
                          std::string_view flags = {}) {
-    return "{\"installDir\":" + json(install_dir) + ",\"boardsDir\":" + json(boards) +
+    return "{\"installDir\":" + json_string(install_dir) + ",\"boardsDir\":" + json_string(boards) +
            R"(,"desktop":true,"startMenu":true,"launch":false)" + std::string(flags) + "}";
 }
 
@@ -43,15 +34,6 @@ constexpr std::string_view kOk = R"({"ok":true,"launched":false})";
 
 std::string install(const SetupSession& session, std::string_view body) {
     return session.send(request("POST", "/api/setup/install", body)).value_or("<no connection>");
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        names.insert(narrow(it->path().filename().native()));
-    }
-    return names;
 }
 
 // The one archive folder that the fresh start made beside the older ones.
@@ -92,9 +74,9 @@ TEST(FreshStart, MovesOnlyTheBoardsOfEveryKindOfFolder) {
         }
         EXPECT_TRUE(fs::is_directory(c.folder / "Personal"));
         // The settings folder was cleared; a folder other than the default is recorded anew.
-        EXPECT_EQ(
-            read_file(sandbox.settings_file()),
-            c.own ? std::nullopt : std::optional("{\"storageRoot\":" + json(text(c.folder)) + "}"));
+        EXPECT_EQ(read_file(sandbox.settings_file()),
+                  c.own ? std::nullopt
+                        : std::optional("{\"storageRoot\":" + json_string(text(c.folder)) + "}"));
     }
 }
 
@@ -149,7 +131,8 @@ TEST(FreshStart, BoardsAndAnInstallInsideTheSettingsFolderOutliveItsClearing) {
     EXPECT_EQ(read_file(*archive / "a.tessarine"), "a");
     EXPECT_TRUE(fs::is_regular_file(install_dir / "Tessarine.exe"));
     EXPECT_FALSE(fs::exists(settings / "window.json"));
-    EXPECT_EQ(read_file(sandbox.settings_file()), "{\"storageRoot\":" + json(text(boards)) + "}");
+    EXPECT_EQ(read_file(sandbox.settings_file()),
+              "{\"storageRoot\":" + json_string(text(boards)) + "}");
 }
 
 TEST(InstallFolders, TextsThatNameNoOneFolderAreRefusedAndNothingIsMade) {
@@ -183,7 +166,7 @@ TEST(InstallFolders, TextsThatNameNoOneFolderAreRefusedAndNothingIsMade) {
         const std::string reply =
             install(*session, install_body(c.install_dir, c.boards, R"(,"startFresh":true)"));
         EXPECT_EQ(reply_status(reply), 500) << reply;
-        EXPECT_EQ(reply_body(reply), "{\"ok\":false,\"error\":" + json(c.error) + "}");
+        EXPECT_EQ(reply_body(reply), "{\"ok\":false,\"error\":" + json_string(c.error) + "}");
     }
     session->close();
     EXPECT_FALSE(fs::exists(sandbox.root / "Apps"));
@@ -201,7 +184,7 @@ TEST(InstallFolders, ARecordThatNamesNoOneFolderIsNotProposed) {
         const fs::path thesis = sandbox.home / "Documents" / "thesis.docx";
         write_file(thesis, "mine");
         const std::string root = record == "thesis.docx" ? text(thesis) : record;
-        write_file(sandbox.settings_file(), "{\"storageRoot\":" + json(root) + "}");
+        write_file(sandbox.settings_file(), "{\"storageRoot\":" + json_string(root) + "}");
         auto session = SetupSession::start(sandbox);
         ASSERT_TRUE(session);
         const std::string page = reply_body(session->send(request("GET", "/")).value_or(""));

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <initializer_list>
 #include <set>
 #include <span>
@@ -27,24 +26,6 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 std::string text(const fs::path& path) { return narrow(path.native()); }
 
-// A JSON string literal as a browser's serialiser writes it.
-std::string json(std::string_view value) {
-    std::string out = "\"";
-    for (char c : value) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string json_reply(std::string_view status, std::string_view body) {
     return "HTTP/1.1 " + std::string(status) +
            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
@@ -58,8 +39,8 @@ std::string ok_reply(bool launched) {
 // The body the page sends, with the folders first and then `flags` (",\"desktop\":true"...).
 std::string install_body(const fs::path& install_dir, const fs::path& boards,
                          std::string_view flags = {}) {
-    return "{\"installDir\":" + json(text(install_dir)) + ",\"boardsDir\":" + json(text(boards)) +
-           std::string(flags) + "}";
+    return "{\"installDir\":" + json_string(text(install_dir)) +
+           ",\"boardsDir\":" + json_string(text(boards)) + std::string(flags) + "}";
 }
 
 // A value between PowerShell's single quotes: the ASCII apostrophe and the four typographic single
@@ -203,16 +184,6 @@ std::string bytes_of(std::span<const char> data) { return std::string(data.data(
     return ::testing::AssertionSuccess();
 }
 
-// The sorted names in a folder.
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        names.insert(narrow(it->path().filename().native()));
-    }
-    return names;
-}
-
 std::vector<StandInRun> runs_in(const fs::path& log) {
     auto runs = read_stand_in_log(log);
     EXPECT_TRUE(runs) << "unreadable stand-in log " << text(log);
@@ -349,7 +320,7 @@ TEST_F(Install, FailsWithTheSystemsWordsWhenTheFolderOrTheCopyCannotBeMade) {
         EXPECT_EQ(reply, json_reply("500 Internal Server Error", body));
         std::string head = R"({"ok":false,"error":")";
         if (c.names_program) {
-            const std::string path = json(text(c.install_dir / "Tessarine.exe") + ": ");
+            const std::string path = json_string(text(c.install_dir / "Tessarine.exe") + ": ");
             head += path.substr(1, path.size() - 2);
         }
         const std::string tail = " (os error " + std::to_string(c.code) + ")\"}";
@@ -406,7 +377,7 @@ TEST_F(Install, WithALogThePageCourseLogsEachStepAndTheSystemsWordsOnFailure) {
 TEST_F(Install, BodyWithoutFoldersUsesTheSessionsDefaults) {
     const fs::path recorded = sandbox_.root / "Recorded Boards";
     write_file(sandbox_.settings_file(),
-               R"({"theme":"dark","storageRoot":)" + json(text(recorded)) + "}");
+               R"({"theme":"dark","storageRoot":)" + json_string(text(recorded)) + "}");
     start();
     // A space after the colon is not the browser's form: no desktop shortcut.
     EXPECT_EQ(install(R"({"desktop": true,"startMenu":true})"), ok_reply(false));
@@ -415,7 +386,7 @@ TEST_F(Install, BodyWithoutFoldersUsesTheSessionsDefaults) {
     EXPECT_TRUE(holds_installed_files(install_dir));
     EXPECT_TRUE(fs::is_directory(recorded));
     EXPECT_EQ(read_file(sandbox_.settings_file()),
-              "{\"storageRoot\":" + json(text(recorded)) + "}");
+              "{\"storageRoot\":" + json_string(text(recorded)) + "}");
     std::vector<StandInRun> runs = powershell_runs();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].file_bytes,
@@ -434,7 +405,7 @@ TEST_F(Install, RecordsOnlyABoardsFolderOtherThanTheDefaultAndArchivesOnAFreshSt
     default_text.insert(default_text.rfind('\\'), "\\");
     const fs::path default_spelled(wide(default_text));
     const std::string other_record = R"({"storageRoot":"D:\\Elsewhere","zoom":2})";
-    const std::string custom_record = "{\"storageRoot\":" + json(text(custom)) + "}";
+    const std::string custom_record = "{\"storageRoot\":" + json_string(text(custom)) + "}";
     const fs::path settings_folder = sandbox_.appdata / "Tessarine";
 
     struct Case {
@@ -583,7 +554,7 @@ TEST_F(Install, InstalledCopyReinstallsIntoItsOwnFolderWithoutCopyingAndCanLaunc
     // The folder spelled with a lower-case drive letter is still the running program's own.
     std::string own_folder = text(install_dir);
     own_folder[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(own_folder[0])));
-    EXPECT_EQ(send_install("{\"installDir\":" + json(own_folder) + "}"), ok_reply(false));
+    EXPECT_EQ(send_install("{\"installDir\":" + json_string(own_folder) + "}"), ok_reply(false));
     EXPECT_TRUE(holds_installed_files(install_dir)) << "icon and loader rewritten";
     EXPECT_EQ(powershell_runs().size(), 2u);
     std::this_thread::sleep_for(1s);

@@ -16,15 +16,6 @@ namespace {
 
 std::string text(const fs::path& path) { return narrow(path.native()); }
 
-std::string json(std::string_view value) {
-    std::string out = "\"";
-    for (char c : value) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string json_reply(std::string_view body) {
     return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
@@ -82,7 +73,7 @@ TEST(BoardScan, CountsBoardsInTheFolderAndOneLevelBelow) {
         }
         const fs::path target = *c.inside ? folder / wide(c.inside) : folder;
         const std::string body =
-            c.body ? std::string(c.body) : "{\"path\":" + json(text(target)) + "}";
+            c.body ? std::string(c.body) : "{\"path\":" + json_string(text(target)) + "}";
         EXPECT_EQ(session->send(request("POST", "/api/setup/scan", body)),
                   json_reply("{\"count\":" + std::to_string(c.count) + "}"));
     }

@@ -19,19 +19,6 @@ namespace {
 
 using testing::IsEmpty;
 
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-void record_storage_root(const Sandbox& sandbox, std::string_view root) {
-    write_file(sandbox.settings_file(), "{\"storageRoot\":" + json_string(root) + "}");
-}
-
 // Runs a copy of the program, outside every folder the cleanup looks at, with the arguments, and
 // waits until it has removed itself. Gives its exit status.
 std::optional<std::uint32_t> run_copy(const Sandbox& sandbox, std::vector<std::wstring> arguments,

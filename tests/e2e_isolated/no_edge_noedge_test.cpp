@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <future>
-#include <thread>
 
 #include "host/windows.h"
 #include "support/harness.h"
 #include "support/stand_in_log.h"
+#include "support/test_window.h"
 #include "support/uninstall_fixture.h"
 
 namespace tessarine::test {
@@ -18,42 +17,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A visible top-level window titled like the product's, owned by a thread with its own message
-// loop: a watcher started by the session would treat it.
-class DecoyWindow {
-public:
-    DecoyWindow() {
-        thread_ = std::thread([this] {
-            MSG message;
-            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // makes the thread's queue
-            WNDCLASSW window_class{};
-            window_class.lpfnWndProc = DefWindowProcW;
-            window_class.hInstance = GetModuleHandleW(nullptr);
-            window_class.lpszClassName = L"TessarineDecoyWindow";
-            RegisterClassW(&window_class);
-            // A pop-up, since Wine waits for a window manager when a captioned window goes.
-            HWND window = CreateWindowExW(WS_EX_TOPMOST, window_class.lpszClassName, L"Tessarine",
-                                          WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                                          window_class.hInstance, nullptr);
-            thread_id_ = GetCurrentThreadId();
-            created_.set_value(window != nullptr);
-            while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-            DestroyWindow(window);
-        });
-        ok_ = created_.get_future().get();
-    }
-    ~DecoyWindow() {
-        PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
-        thread_.join();
-    }
-    bool ok() const { return ok_; }
-
-private:
-    std::promise<bool> created_;
-    std::thread thread_;
-    DWORD thread_id_ = 0;
-    bool ok_ = false;
-};
+// A topmost window titled like the product's: a watcher started by the session would treat it.
+TestWindow decoy_window() { return TestWindow(L"Tessarine", WS_EX_TOPMOST); }
 
 // Wine takes the command for an http address from the machine's classes.
 void set_http_open_command(const std::wstring& command) {
@@ -106,8 +71,8 @@ TEST(NoEdge, BothPagesOpenInTheDefaultBrowserAndTheSessionServesThere) {
         const fs::path program = sandbox.root / "app" / "Tessarine.exe";
         copy_program(program);
 
-        DecoyWindow decoy;
-        ASSERT_TRUE(decoy.ok());
+        TestWindow decoy = decoy_window();
+        ASSERT_NE(decoy.window(), nullptr);
         Environment environment = sandbox.environment();
         environment.push_back({L"TESSARINE_FAKE_BROWSER_LOG", browser_log.native()});
         environment.push_back({L"WINEDLLOVERRIDES", L"dwmapi=n"});
@@ -167,8 +132,8 @@ TEST(NoEdge, WithoutADefaultBrowserEitherNothingIsStartedAndTheSessionEndsByItse
     fs::copy_file(build_dir() / "fake_msedge.exe", app / "msedge.exe");
     fs::copy_file(build_dir() / "fake_msedge.exe", working / "msedge.exe");
 
-    DecoyWindow decoy;
-    ASSERT_TRUE(decoy.ok());
+    TestWindow decoy = decoy_window();
+    ASSERT_NE(decoy.window(), nullptr);
     const fs::path dwm_log = sandbox.root / "dwm.log";
     Environment environment = sandbox.environment();
     environment.push_back({L"WINEDLLOVERRIDES", L"dwmapi=n"});

@@ -51,17 +51,7 @@ protected:
         environment_.push_back({L"TESSARINE_FAKE_SHELL_KEYS", keys});
     }
 
-    std::vector<std::string> calls() const {
-        std::vector<std::string> lines;
-        std::string text = read_file(log_).value_or("");
-        for (std::size_t start = 0; start < text.size();) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return lines;
-    }
+    std::vector<std::string> calls() const { return read_lines(log_); }
 
     void add_product_keys() {
         for (std::wstring_view key : kProductKeys) {

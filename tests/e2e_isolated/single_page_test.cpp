@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <thread>
 
 #include "host/windows.h"
 #include "support/harness.h"
 #include "support/stand_in_log.h"
+#include "support/test_window.h"
 #include "support/uninstall_fixture.h"
 
 namespace tessarine::test {
@@ -29,43 +29,6 @@ Environment with(Environment base, const Environment& more) {
 std::size_t edge_starts(const Sandbox& sandbox) {
     return read_stand_in_log(sandbox.edge_log()).value_or(std::vector<StandInRun>{}).size();
 }
-
-// A visible window of the test's own, owned by a thread with a message loop, that takes the
-// foreground, so that a raise of another window shows.
-class ForegroundWindow {
-public:
-    ForegroundWindow() {
-        thread_ = std::thread([this] {
-            MSG message;
-            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-            WNDCLASSW window_class{};
-            window_class.lpfnWndProc = DefWindowProcW;
-            window_class.hInstance = GetModuleHandleW(nullptr);
-            window_class.lpszClassName = L"TessarineTestForeground";
-            RegisterClassW(&window_class);
-            HWND window = CreateWindowExW(0, window_class.lpszClassName, L"Someone else's window",
-                                          WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                                          window_class.hInstance, nullptr);
-            SetForegroundWindow(window);
-            thread_id_ = GetCurrentThreadId();
-            created_.set_value(window);
-            while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-            DestroyWindow(window);
-        });
-        window_ = created_.get_future().get();
-    }
-    ~ForegroundWindow() {
-        PostThreadMessageW(thread_id_, WM_QUIT, 0, 0);
-        thread_.join();
-    }
-    HWND window() const { return window_; }
-
-private:
-    std::promise<HWND> created_;
-    std::thread thread_;
-    DWORD thread_id_ = 0;
-    HWND window_ = nullptr;
-};
 
 // The Edge stand-in's window with this title, once it shows.
 HWND wait_for_window(const std::wstring& title, std::chrono::milliseconds timeout) {
@@ -128,7 +91,8 @@ TEST(SinglePage, SecondStartRaisesTheOpenPageAndEnds) {
             page_window = wait_for_window(c.title, 10s);
             ASSERT_NE(page_window, nullptr);
         }
-        ForegroundWindow other;
+        // Another window takes the foreground, so that a raise of the page's window shows.
+        TestWindow other(L"Someone else's window", 0, /*take_foreground=*/true);
         ASSERT_TRUE(eventually([&] { return GetForegroundWindow() == other.window(); }, 5s));
 
         const auto started = Clock::now();

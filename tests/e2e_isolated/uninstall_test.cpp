@@ -148,20 +148,6 @@ void remove_folder_link(const fs::path& link) {
     }
 }
 
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-void record_storage_root(const Sandbox& sandbox, const fs::path& folder) {
-    write_file(sandbox.settings_file(),
-               "{\"storageRoot\":" + json_string(narrow(folder.native())) + "}");
-}
-
 std::string bytes_of(std::span<const char> data) { return std::string(data.data(), data.size()); }
 
 // Whether the folder holds the three files of an install by the program under test, byte for
@@ -428,7 +414,7 @@ TEST_F(Uninstall, WipeRemovesTheRecordedBoardsFolderAndLeavesTheDefaultOne) {
     write_file(custom / "Trip.tessarine", "board");
     write_file(custom / "photos" / "beach.jpg", "not a board, inside the boards folder");
     write_file(custom / ".backups" / "pre-fresh-start-x" / "Old.tessarine", "old");
-    record_storage_root(sandbox_, custom);
+    record_storage_root(sandbox_, narrow(custom.native()));
 
     EXPECT_EQ(run(spare_program(), {L"--wipe-boards", L"--uninstall", L"--wipe-boards"}), 0u);
 
@@ -489,8 +475,7 @@ TEST_F(Uninstall, WipeOfASharedFolderTakesOnlyTheProductsFiles) {
         write_file(folder / "Personal" / "Diary.tessarine", "board");
         for (const fs::path& file : kept) write_file(file, "mine");
         SetFileAttributesW(gone[1].c_str(), FILE_ATTRIBUTE_READONLY);
-        write_file(sandbox.settings_file(),
-                   "{\"storageRoot\":" + json_string(c.storage_root(sandbox)) + "}");
+        record_storage_root(sandbox, c.storage_root(sandbox));
 
         fs::path program = programs.emplace_back(sandbox.root / "bin" / "TessarineSetup.exe");
         copy_program(program);
@@ -589,7 +574,7 @@ TEST_F(Uninstall, SharedWipeNeverEntersALinkedFolder) {
     const std::vector<fs::path> links{sandbox_.home / "Linked", sandbox_.home / ".backups",
                                       sandbox_.home / "Personal"};
     for (const fs::path& link : links) ASSERT_TRUE(make_folder_link(link, outside));
-    record_storage_root(sandbox_, sandbox_.home);
+    record_storage_root(sandbox_, narrow(sandbox_.home.native()));
 
     EXPECT_EQ(run(spare_program(), {L"--uninstall", L"--wipe-boards"}), 0u);
 

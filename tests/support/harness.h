@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,6 +92,13 @@ int reply_status(std::string_view reply);
 
 std::optional<std::string> read_file(const fs::path& file);
 void write_file(const fs::path& file, std::string_view bytes);
+// The lines of a text file, without their line feeds; none when it does not exist.
+std::vector<std::string> read_lines(const fs::path& file);
+// The names in a folder, sorted, as UTF-8; none when it cannot be listed.
+std::set<std::string> names_in(const fs::path& folder);
+
+// UTF-8 text as a JSON string literal, in the form a browser's serialiser writes it.
+std::string json_string(std::string_view text);
 
 // A setup session started with --setup-no-browser in a sandbox, ended when destroyed.
 struct SetupSession {

@@ -75,6 +75,10 @@ std::vector<fs::path> lay_out_neighbours(const Sandbox& sandbox) {
     };
 }
 
+void record_storage_root(const Sandbox& sandbox, std::string_view root) {
+    write_file(sandbox.settings_file(), "{\"storageRoot\":" + json_string(root) + "}");
+}
+
 std::vector<fs::path> lay_out_default_boards(const Sandbox& sandbox) {
     fs::path boards = sandbox.default_boards();
     return {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/harness.h"
@@ -32,6 +33,9 @@ std::vector<fs::path> lay_out_product_traces(const Sandbox& sandbox);
 // Files of the user's next to the product's traces, with names close to theirs. Gives their paths;
 // no cleanup may remove any of them.
 std::vector<fs::path> lay_out_neighbours(const Sandbox& sandbox);
+
+// A settings file that records nothing but `root` (UTF-8 text) as the boards folder.
+void record_storage_root(const Sandbox& sandbox, std::string_view root);
 
 // The default boards folder with a board at the top, one a level down, the archive `.backups` and
 // the `Personal` folder. Gives the files.

@@ -23,16 +23,7 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace tools;
     if (auto log = env_var(L"TESSARINE_FAKE_BROWSER_LOG"); log && !log->empty()) {
-        const std::vector<std::wstring> args = command_line_args();
-        std::string line = "{\"raw\":";
-        append_json_string(line, GetCommandLineW());
-        line += ",\"args\":[";
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (i > 0) line += ',';
-            append_json_string(line, args[i]);
-        }
-        line += "]}\n";
-        append_to_file(*log, line);
+        append_to_file(*log, record_line(command_line_args()));
     }
     return 0;
 }

@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "locked_append.h"
+
 namespace {
 
 // Keeps to fixed buffers and plain Win32 calls: this runs inside whatever process calls it, on
@@ -75,26 +77,7 @@ void log_call(HWND hwnd, DWORD attribute, LPCVOID value, DWORD size) {
     }
     line[pos++] = '\n';
 
-    // Wine does not make FILE_APPEND_DATA writes atomic, so the line is appended under an
-    // exclusive lock on the whole file.
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
-        Sleep(10);
-    }
-    if (file != INVALID_HANDLE_VALUE) {
-        OVERLAPPED whole{};
-        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-            LARGE_INTEGER end{};
-            SetFilePointerEx(file, end, nullptr, FILE_END);
-            DWORD written = 0;
-            WriteFile(file, line, static_cast<DWORD>(pos), &written, nullptr);
-            UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
-        }
-        CloseHandle(file);
-    }
+    tools::append_locked(path, line, static_cast<DWORD>(pos));
     HeapFree(heap, 0, line);
 }
 

@@ -173,15 +173,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const std::vector<std::wstring> args = command_line_args();
 
     if (auto log = env_var(L"TESSARINE_FAKE_EDGE_LOG"); log && !log->empty()) {
-        std::string line = "{\"raw\":";
-        append_json_string(line, GetCommandLineW());
-        line += ",\"args\":[";
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (i > 0) line += ',';
-            append_json_string(line, args[i]);
-        }
-        line += "]}\n";
-        append_to_file(*log, line);
+        append_to_file(*log, record_line(args));
     }
 
     if (auto launcher = env_var(L"TESSARINE_FAKE_EDGE_CHROMIUM"); launcher && !launcher->empty()) {

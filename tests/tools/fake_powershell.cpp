@@ -350,16 +350,9 @@ int wmain() {
         if (auto script = value_after(args, L"-File")) {
             file_bytes = read_file(*script).value_or("");
         }
-        std::string line = "{\"raw\":";
-        append_json_string(line, GetCommandLineW());
-        line += ",\"args\":[";
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (i > 0) line += ',';
-            append_json_string(line, args[i]);
-        }
-        line += "],\"stdin_hex\":\"" + to_hex(input) + "\",\"file_hex\":\"" + to_hex(file_bytes) +
-                "\"}\n";
-        append_to_file(*log, line);
+        append_to_file(
+            *log, record_line(args, ",\"stdin_hex\":\"" + to_hex(input) + "\",\"file_hex\":\"" +
+                                        to_hex(file_bytes) + "\""));
     }
 
     if (is_folder_dialog(args)) {

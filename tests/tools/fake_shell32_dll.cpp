@@ -18,7 +18,8 @@
 //
 // Build: x86_64-w64-mingw32-g++-posix -std=c++23 -municode -static -O2 -shared -Wl,--kill-at
 //        fake_shell32_dll.cpp -o fake_shell32.dll
-// It must import nothing from shell32.dll, which would be this very file.
+// It must import nothing from shell32.dll, which would be this very file: so it takes the locked
+// append from locked_append.h, not tool_support.h, whose helpers call into shell32.
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -26,6 +27,8 @@
 
 #include <cstdint>
 #include <cstdio>
+
+#include "locked_append.h"
 
 namespace {
 
@@ -69,28 +72,6 @@ int key_digits(wchar_t* keys, char* out, int room) {
     return count;
 }
 
-void append_line(const wchar_t* path, const char* line, DWORD length) {
-    // Wine does not make FILE_APPEND_DATA writes atomic, so the line is appended under an
-    // exclusive lock on the whole file.
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
-        Sleep(10);
-    }
-    if (file == INVALID_HANDLE_VALUE) return;
-    OVERLAPPED whole{};
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-        LARGE_INTEGER end{};
-        SetFilePointerEx(file, end, nullptr, FILE_END);
-        DWORD written = 0;
-        WriteFile(file, line, length, &written, nullptr);
-        UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
-    }
-    CloseHandle(file);
-}
-
 void log_call(LONG event, UINT flags, LPCVOID item1, LPCVOID item2) {
     wchar_t log[kUnits];
     if (!variable(L"TESSARINE_FAKE_SHELL_LOG", log)) return;
@@ -105,7 +86,7 @@ void log_call(LONG event, UINT flags, LPCVOID item1, LPCVOID item2) {
                                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(item1)),
                                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(item2)),
                                runs, digits);
-    if (length > 0) append_line(log, line, static_cast<DWORD>(length));
+    if (length > 0) tools::append_locked(log, line, static_cast<DWORD>(length));
 }
 
 }  // namespace

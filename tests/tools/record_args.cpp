@@ -47,14 +47,7 @@ int wmain() {
     const std::vector<std::wstring> args = command_line_args();
     const std::string input = read_stdin();
 
-    std::string json = "{\"raw\":";
-    append_json_string(json, GetCommandLineW());
-    json += ",\"args\":[";
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (i > 0) json += ',';
-        append_json_string(json, args[i]);
-    }
-    json += "],\"stdin_hex\":\"" + to_hex(input) + "\"}\n";
+    const std::string json = record_line(args, ",\"stdin_hex\":\"" + to_hex(input) + "\"");
 
     if (auto path = env_var(L"TESSARINE_RECORD_ARGS_FILE"); path && !path->empty()) {
         HANDLE file = CreateFileW(path->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,

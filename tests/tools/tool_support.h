@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "locked_append.h"
+
 namespace tools {
 
 inline std::optional<std::wstring> env_var(const wchar_t* name) {
@@ -133,6 +135,23 @@ inline std::vector<std::wstring> command_line_args() {
     return args;
 }
 
+// A stand-in's record of its start as one JSON line, {"raw":...,"args":[...]...}\n: the whole
+// command line, the arguments after the program, and then `more_fields` (",\"key\":value"...).
+inline std::string record_line(const std::vector<std::wstring>& args,
+                               std::string_view more_fields = {}) {
+    std::string line = "{\"raw\":";
+    append_json_string(line, GetCommandLineW());
+    line += ",\"args\":[";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) line += ',';
+        append_json_string(line, args[i]);
+    }
+    line += ']';
+    line += more_fields;
+    line += "}\n";
+    return line;
+}
+
 // Reads a handle until end of file or a broken pipe.
 inline std::string read_all(HANDLE handle) {
     std::string data;
@@ -153,28 +172,10 @@ inline std::string read_stdin() {
     return read_all(in);
 }
 
-// Appends the bytes in one write at the end of the file. Wine does not make FILE_APPEND_DATA
-// writes atomic (two processes can both write at the old end), so writers take an exclusive lock
-// on the whole file first and append while holding it; a writer that finds the file opened
-// without sharing retries for a while.
+// Appends the bytes in one write at the end of the file, under the lock that every writer of a
+// stand-in log takes.
 inline void append_to_file(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
-        Sleep(10);
-    }
-    if (file == INVALID_HANDLE_VALUE) return;
-    OVERLAPPED whole{};
-    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-        LARGE_INTEGER end{};
-        SetFilePointerEx(file, end, nullptr, FILE_END);
-        DWORD written = 0;
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
-    }
-    CloseHandle(file);
+    append_locked(path.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
 inline bool write_all(HANDLE out, std::string_view bytes) {
