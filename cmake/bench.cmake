@@ -39,3 +39,22 @@ add_custom_target(run_data_safety_bench
     DEPENDS data_safety_bench
     VERBATIM)
 add_dependencies(run_benchmarks run_data_safety_bench)
+
+# The self-removal after an uninstall, by the copy against the delayed command:
+#   cmake --build BUILD --target run_removal_bench
+add_executable(removal_bench "${CMAKE_SOURCE_DIR}/bench/removal_bench.cpp"
+                             "${CMAKE_SOURCE_DIR}/tests/support/harness.cpp"
+                             "${CMAKE_SOURCE_DIR}/tests/support/uninstall_fixture.cpp"
+                             "${CMAKE_SOURCE_DIR}/tests/support/stand_in_log.cpp")
+target_include_directories(removal_bench PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+target_link_libraries(removal_bench PRIVATE tessarine_core shell32 user32 ole32 uuid)
+target_link_options(removal_bench PRIVATE -municode)
+add_dependencies(removal_bench Tessarine ${test_tools})
+
+add_custom_target(run_removal_bench
+    COMMAND "${CMAKE_COMMAND}" -E env TESSARINE_WINE_PREFIX=bench
+            "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh" "${CMAKE_BINARY_DIR}"
+            "$<TARGET_FILE:removal_bench>"
+    DEPENDS removal_bench
+    VERBATIM)
+add_dependencies(run_benchmarks run_removal_bench)

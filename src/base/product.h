@@ -95,6 +95,12 @@ inline constexpr Fact kWipeBoardsOption = "--wipe-boards";
 // The pages' language, as a BCP 47 tag (de, pt-BR, zh-CN), in the place of the display language's.
 inline constexpr Fact kLanguageOption = "--lang";
 
+// The uninstall's own copy in the temporary folder, which deletes the program's files once the
+// program has ended: the option that starts that course (with the two handles it inherits), and
+// the beginning of its file's name, followed by a part of each copy's own and ".exe".
+inline constexpr Fact kRemovalCopyOption = "--remove-after-exit";
+inline constexpr Fact kRemovalCopyPrefix = "TessarineRemoval-";
+
 // The temporary folder's Edge profiles: the setup program's own, and the installed app's.
 inline constexpr Fact kSetupEdgeProfile = "TessarineSetupProfile";
 inline constexpr Fact kAppEdgeProfile = "TessarineAppProfile";

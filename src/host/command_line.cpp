@@ -44,7 +44,7 @@ std::wstring build_command_line(std::wstring_view program, std::span<const std::
 
 std::wstring build_cmd_command_line(std::wstring_view cmd_program, std::wstring_view command_text) {
     std::wstring out = quote_argument(cmd_program);
-    out.append(L" /V:OFF /C ");
+    out.append(L" /D /V:OFF /C ");
     out.append(command_text);
     return out;
 }

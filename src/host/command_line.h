@@ -24,10 +24,11 @@ std::wstring quote_argument(std::wstring_view arg);
 // for every file path, since a path holds no double quote and does not end in a backslash.
 std::wstring build_command_line(std::wstring_view program, std::span<const std::wstring> args);
 
-// The command line for running `command_text` in cmd.exe: the quoted program, " /V:OFF /C ", then
-// the command text as it is. cmd.exe takes the rest of its command line literally and does not
-// undo backslash escapes, so the text must not be quoted. /V:OFF keeps delayed expansion off even
-// where the registry turns it on, so that a "!" in a variable's value is never read as one.
+// The command line for running `command_text` in cmd.exe: the quoted program, " /D /V:OFF /C ",
+// then the command text as it is. cmd.exe takes the rest of its command line literally and does
+// not undo backslash escapes, so the text must not be quoted. /D keeps the registry's AutoRun
+// commands from running first; /V:OFF keeps delayed expansion off even where the registry turns it
+// on, so that a "!" in a variable's value is never read as one.
 std::wstring build_cmd_command_line(std::wstring_view cmd_program, std::wstring_view command_text);
 
 // The arguments of a whole command line, split as CommandLineToArgvW splits it: the first word

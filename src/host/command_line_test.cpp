@@ -60,9 +60,9 @@ TEST(BuildCommandLine, JoinsQuotedProgramAndArguments) {
 TEST(BuildCmdCommandLine, PassesTheCommandTextUnchanged) {
     const std::wstring text =
         LR"(ping 127.0.0.1 -n 3 > nul & del /f /q "C:\Users\A B\Tessarine\Tessarine.exe" & rmdir "C:\x\")";
-    EXPECT_EQ(build_cmd_command_line(L"cmd", text), L"cmd /V:OFF /C " + text);
+    EXPECT_EQ(build_cmd_command_line(L"cmd", text), L"cmd /D /V:OFF /C " + text);
     EXPECT_EQ(build_cmd_command_line(LR"(C:\Win dows\cmd.exe)", L""),
-              LR"("C:\Win dows\cmd.exe" /V:OFF /C )");
+              LR"("C:\Win dows\cmd.exe" /D /V:OFF /C )");
 }
 
 }  // namespace

@@ -20,6 +20,14 @@ Result<> start_cmd_detached(std::wstring_view, std::span<const EnvironmentVariab
     return not_started();
 }
 
+Result<> start_program_copy(const Path&, std::wstring_view, std::span<const EnvironmentVariable>) {
+    return not_started();
+}
+
+bool wait_for_inherited_process(const InheritedHandles&, std::chrono::milliseconds) { return false; }
+
+Result<> hand_on_own_file(const InheritedHandles&) { return not_started(); }
+
 Result<std::uint32_t> start_program(const Path&, std::span<const std::wstring>) {
     return not_started();
 }

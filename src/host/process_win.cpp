@@ -178,6 +178,78 @@ Result<> start_cmd_detached(std::wstring_view command_text,
     return {};
 }
 
+Result<> start_program_copy(const Path& copy, std::wstring_view option,
+                            std::span<const EnvironmentVariable> environment) {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    // Read and delete sharing, which the system's own open of the image for the new process asks
+    // for; nobody may write it from now on.
+    FileHandle file(CreateFileW(copy.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                &inheritable, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file) return std::unexpected(last_error("CreateFileW"));
+    KernelHandle self;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), self.out(),
+                         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0)) {
+        return std::unexpected(last_error("DuplicateHandle"));
+    }
+    const std::wstring arguments[] = {
+        std::wstring(option),
+        std::to_wstring(reinterpret_cast<std::uintptr_t>(self.get())),
+        std::to_wstring(reinterpret_cast<std::uintptr_t>(file.get())),
+    };
+    HANDLE inherit[] = {self.get(), file.get()};
+    Path folder = system_directory();
+    std::wstring block = environment_block_with(kCmdInherits, environment);
+    // Standard handles that are not redirected would be inherited by a console program only.
+    Result<Started> started = create_process(copy, build_command_line(copy.native(), arguments),
+                                             {.flags = CREATE_NO_WINDOW,
+                                              .inherit = inherit,
+                                              .environment = &block,
+                                              .working_folder = &folder});
+    if (!started) return std::unexpected(started.error());
+    return {};
+}
+
+namespace {
+
+HANDLE inherited(std::uint64_t value) {
+    return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
+}
+
+}  // namespace
+
+bool wait_for_inherited_process(const InheritedHandles& handles,
+                                std::chrono::milliseconds timeout) {
+    HANDLE process = inherited(handles.process);
+    // Only a process's handle has a process id; any other value, or another kind of handle,
+    // gives none.
+    if (handles.process == 0 || GetProcessId(process) == 0) return false;
+    return WaitForSingleObject(process, static_cast<DWORD>(timeout.count())) != WAIT_FAILED;
+}
+
+Result<> hand_on_own_file(const InheritedHandles& handles) {
+    HANDLE file = inherited(handles.file);
+    if (handles.file == 0 || GetFileType(file) != FILE_TYPE_DISK) {
+        return std::unexpected(Error{"GetFileType", ERROR_INVALID_HANDLE});
+    }
+    if (!SetHandleInformation(file, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+        return std::unexpected(last_error("SetHandleInformation"));
+    }
+    Path program = cmd_path();
+    const std::wstring arguments[] = {L"/c", L"exit"};
+    HANDLE inherit[] = {file};
+    Path folder = system_directory();
+    std::wstring block = environment_block_with(kCmdInherits, {});
+    Result<Started> started = create_process(program, build_command_line(program.native(), arguments),
+                                             {.flags = CREATE_NO_WINDOW,
+                                              .inherit = inherit,
+                                              .environment = &block,
+                                              .working_folder = &folder});
+    CloseHandle(file);
+    if (!started) return std::unexpected(started.error());
+    return {};
+}
+
 Result<std::uint32_t> start_program(const Path& program, std::span<const std::wstring> arguments) {
     Result<Started> started =
         create_process(program, build_command_line(program.native(), arguments), {});

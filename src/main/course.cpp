@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "base/product.h"
 #include "base/text.h"
@@ -28,6 +29,7 @@ constexpr std::array kOptions = {
     product::kKeepBoardsOption.text(),
     product::kWipeBoardsOption.text(),
     product::kLanguageOption.text(),
+    product::kRemovalCopyOption.text(),
     kSetupNoBrowser,
     kSilent,
     kRepair,
@@ -96,10 +98,21 @@ std::optional<std::string> folder_option(const Arguments& arguments, std::string
     return *value;
 }
 
+// A handle's value as the program that started the copy wrote it: decimal digits only.
+std::uint64_t handle_value(std::span<const std::string> list, std::size_t at) {
+    if (at >= list.size()) return 0;
+    const std::string& text = list[at];
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return 0;
+    return value;
+}
+
 }  // namespace
 
 Course choose_course(std::span<const std::string> list) {
     const Arguments arguments{list};
+    if (arguments.present(product::kRemovalCopyOption.text())) return Course::removal_copy;
     if (!arguments.present(product::kUninstallOption.text())) {
         if (arguments.present(kRepair)) return Course::repair;
         return arguments.present(kSilent) ? Course::silent_install : Course::setup_session;
@@ -127,6 +140,12 @@ CommandLine parse_command_line(std::span<const std::string> list) {
     auto language = arguments.value(product::kLanguageOption.text());
     if (language && *language) line.language = **language;
     if (line.course == Course::setup_session) line.port_file = port_file_argument(list);
+    if (line.course == Course::removal_copy) {
+        const std::size_t at = static_cast<std::size_t>(
+            std::ranges::find(list, product::kRemovalCopyOption.text()) - list.begin());
+        line.removal_handles = {handle_value(list, at + 1), handle_value(list, at + 2)};
+        return line;
+    }
     if (line.course != Course::silent_install && line.course != Course::repair) return line;
 
     // The silent install's checks run before anything is done, so that a command line it cannot

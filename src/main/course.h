@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/process.h"
 #include "setup/silent_install.h"
 
 namespace tessarine {
@@ -18,10 +19,14 @@ enum class Course {
     uninstall_session,  // the page that asks whether to keep the boards
     silent_keep,        // --uninstall --keep-boards, or --uninstall --silent
     silent_wipe,        // --uninstall --wipe-boards (wins over --keep-boards)
+    // --remove-after-exit PROCESS FILE: the uninstall's copy of the program in the temporary
+    // folder, which deletes the set-aside files once the uninstalling process has ended. Only the
+    // program starts it, so it wins over every other option.
+    removal_copy,
 };
 
 // Options are matched on whole arguments, byte for byte, anywhere in the list (the program's own
-// path included); everything else is ignored. --uninstall wins over --repair, which wins over
+// path included); everything else is ignored. --remove-after-exit wins over all; --uninstall wins over --repair, which wins over
 // --silent; --uninstall with --silent asks for the uninstall without a page that keeps the boards.
 Course choose_course(std::span<const std::string> arguments);
 
@@ -35,6 +40,9 @@ struct CommandLine {
     std::optional<std::string> log_file{};   // --log FILE, any course
     std::optional<std::string> language{};   // --lang TAG, for the pages
     SilentInstallOptions silent{};           // the silent install's
+    // The removal copy's inherited handles: the two decimal numbers after --remove-after-exit, each
+    // 0 when it is missing or not a number.
+    host::InheritedHandles removal_handles{};
     // Why the silent install's or the repair's options cannot be used; nothing for the other
     // courses, which have no command-line errors.
     std::optional<std::string> usage_error{};

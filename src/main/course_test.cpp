@@ -41,6 +41,9 @@ TEST(ChooseCourse, FollowsTheOptionTable) {
         {{self, "--repair", "--uninstall", "--keep-boards"}, Course::silent_keep},
         {{self, "--repair", "--uninstall"}, Course::uninstall_session},
         {{self, "--Repair"}, Course::setup_session},
+        {{self, "--remove-after-exit", "12", "34"}, Course::removal_copy},
+        {{self, "--uninstall", "--wipe-boards", "--remove-after-exit"}, Course::removal_copy},
+        {{self, "--remove-after-exit=1"}, Course::setup_session},
         // The program's own path takes part in the search like every other argument.
         {{"--uninstall", "--keep-boards"}, Course::silent_keep},
         {{}, Course::setup_session},
@@ -163,6 +166,33 @@ TEST(ParseCommandLine, TheLogServesEveryCourseAndOnlyTheUnattendedOnesHaveUsageE
               "--log needs a file after it");
     CommandLine page = parse_command_line(Args{"p", "--setup-no-browser", "port.txt", "--silent"});
     EXPECT_EQ(page.port_file, std::nullopt) << "--silent wins over --setup-no-browser";
+}
+
+TEST(ParseCommandLine, TheRemovalCopyReadsTwoDecimalHandlesAndNothingElse) {
+    using Args = std::vector<std::string>;
+    struct Case {
+        Args arguments;
+        host::InheritedHandles handles;
+    };
+    const Case cases[] = {
+        {{"p", "--remove-after-exit", "1234", "5678"}, {1234, 5678}},
+        {{"p", "--remove-after-exit", "18446744073709551615", "0"}, {18446744073709551615u, 0}},
+        // Missing, signed, hexadecimal, too long or another option: no handle.
+        {{"p", "--remove-after-exit", "1234"}, {1234, 0}},
+        {{"p", "--remove-after-exit"}, {0, 0}},
+        {{"p", "--remove-after-exit", "-1", "+2"}, {0, 0}},
+        {{"p", "--remove-after-exit", "0x10", "12a"}, {0, 0}},
+        {{"p", "--remove-after-exit", "", "123456789012345678901"}, {0, 0}},
+        {{"p", "--remove-after-exit", "--log", "7"}, {0, 7}},
+    };
+    for (const Case& c : cases) {
+        CommandLine line = parse_command_line(c.arguments);
+        EXPECT_EQ(line.course, Course::removal_copy);
+        EXPECT_EQ(line.removal_handles.process, c.handles.process)
+            << testing::PrintToString(c.arguments);
+        EXPECT_EQ(line.removal_handles.file, c.handles.file) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(line.usage_error, std::nullopt);
+    }
 }
 
 TEST(SystemAccountProblem, RefusesLocalSystemAndSessionZeroOnly) {

@@ -30,6 +30,8 @@ std::string_view course_name(Course course) {
             return "silent uninstall, boards kept";
         case silent_wipe:
             return "silent uninstall, boards wiped";
+        case removal_copy:
+            return "removal after the uninstall";
     }
     return "";
 }
@@ -86,7 +88,11 @@ int run_course(const CommandLine& command_line) {
         case Course::silent_keep:
         case Course::silent_wipe:
             perform_clean_uninstall_cleanup(command_line.course == Course::silent_wipe);
-            schedule_binary_self_removal_and_exit(set_aside_own_files());
+            schedule_binary_self_removal_and_exit(set_aside_own_files(host::system_files()),
+                                                  host::system_files());
+        case Course::removal_copy:
+            run_removal_copy(command_line.removal_handles, host::system_files());
+            return 0;
     }
     return 0;
 }

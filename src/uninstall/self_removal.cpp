@@ -3,12 +3,15 @@
 #include <thread>
 #include <vector>
 
+#include "base/product.h"
 #include "base/text.h"
 #include "host/log.h"
 #include "host/process.h"
 #include "host/system.h"
 #include "storage/leftover_name.h"
+#include "storage/locations.h"
 #include "storage/program_files.h"
+#include "uninstall/removal_after_exit.h"
 #include "uninstall/self_removal_command.h"
 #include "uninstall/session.h"
 
@@ -19,19 +22,66 @@ namespace {
 // seconds: a scanner or an indexer lets go of it in that time.
 constexpr int kSetAsideTries = 20;
 constexpr auto kSetAsidePause = std::chrono::milliseconds(100);
+// How long the copy waits for the uninstalling process to end before it deletes what it can.
+constexpr auto kProgramEndWait = std::chrono::seconds(60);
 
-host::Result<std::optional<Path>> set_aside_retrying(const RemovalFile& file) {
-    host::Result<std::optional<Path>> aside = set_aside(file.path, file.product_file);
+host::Result<std::optional<Path>> set_aside_retrying(const RemovalFile& file, host::Files& files) {
+    host::Result<std::optional<Path>> aside = set_aside(file.path, file.product_file, files);
     for (int tries = 1; !aside && tries < kSetAsideTries; ++tries) {
         std::this_thread::sleep_for(kSetAsidePause);
-        aside = set_aside(file.path, file.product_file);
+        aside = set_aside(file.path, file.product_file, files);
     }
     return aside;
 }
 
+// Writes a copy of the running program to a new file of its own in the temporary folder and starts
+// it to remove `removal`. Gives the copy's path, or why it could not start (its file then gone).
+std::expected<Path, std::string> start_removal_copy(const RemovalAfterExit& removal,
+                                                    host::Files& files) {
+    const Place temp = temp_folder();
+    if (!temp) return std::unexpected(temp.error());
+    host::Result<std::string> bytes = running_program().bytes();
+    if (!bytes) return std::unexpected(bytes.error().text());
+    const std::uint64_t seed = unique_token();
+    auto name_for = [&](std::uint32_t attempt) {
+        return Path::from_text(std::string(product::kRemovalCopyPrefix.text()) +
+                               hex_digits(seed + attempt, 16) + ".exe");
+    };
+    host::Result<Path> copy = host::write_new_file_in(*temp, name_for, *bytes, files);
+    if (!copy) return std::unexpected("write a copy in " + temp->text() + ": " + copy.error().text());
+    std::vector<host::EnvironmentVariable> environment;
+    for (CommandVariable& variable : removal_variables(removal)) {
+        environment.push_back({std::move(variable.name), std::move(variable.value)});
+    }
+    host::Result<> started =
+        host::start_program_copy(*copy, product::kRemovalCopyOption.wtext(), environment);
+    if (!started) {
+        // Gone already when it was opened for deletion on close; otherwise deleted here.
+        (void)files.delete_file(*copy);
+        return std::unexpected("start " + copy->text() + ": " + started.error().text());
+    }
+    return *copy;
+}
+
+// The delayed command of cmd.exe, for when no copy could start.
+void start_delayed_command(const SelfRemovalPlan& plan) {
+    SelfRemovalCommand command =
+        build_self_removal_command(plan, "TESSARINE_" + hex_digits(unique_token(), 16));
+    std::string logged = "started: cmd /D /V:OFF /C " + command.text;
+    std::vector<host::EnvironmentVariable> environment;
+    for (CommandVariable& variable : command.variables) {
+        logged += "; " + utf8_from_wide(variable.name) + "=" + utf8_from_wide(variable.value);
+        environment.push_back({std::move(variable.name), std::move(variable.value)});
+    }
+    // Without a command processor the set-aside files stay, for the next install or uninstall
+    // in this folder to sweep; the uninstall itself is done.
+    host::log_step("self-removal",
+                   host::start_cmd_detached(wide_from_utf8(command.text), environment), logged);
+}
+
 }  // namespace
 
-SelfRemovalPlan set_aside_own_files() {
+SelfRemovalPlan set_aside_own_files(host::Files& files) {
     host::Result<Path> program = host::running_program_path();
     if (!program) {
         host::log_step("set aside the program's files", program.error());
@@ -39,12 +89,12 @@ SelfRemovalPlan set_aside_own_files() {
     }
     const Path folder = program->parent();
     // What an earlier removal or install left here goes first; this removal's own follow.
-    if (!folder.empty()) sweep_leftovers(folder);
+    if (!folder.empty()) sweep_leftovers(folder, files);
     // Each file to delete is renamed to a name of this removal's own first.
     return set_aside_files(
         plan_self_removal(program->native(), folder.native()),
-        [](const RemovalFile& file) -> SetAsideOutcome {
-            host::Result<std::optional<Path>> aside = set_aside_retrying(file);
+        [&](const RemovalFile& file) -> SetAsideOutcome {
+            host::Result<std::optional<Path>> aside = set_aside_retrying(file, files);
             if (!aside) {
                 host::log_step("set aside " + utf8_from_wide(file.path), "left in place",
                                aside.error().text());
@@ -56,22 +106,32 @@ SelfRemovalPlan set_aside_own_files() {
         });
 }
 
-void schedule_binary_self_removal_and_exit(const SelfRemovalPlan& plan) {
+void schedule_binary_self_removal_and_exit(const SelfRemovalPlan& plan, host::Files& files) {
     if (!plan.files.empty() || plan.folder) {
-        SelfRemovalCommand command =
-            build_self_removal_command(plan, "TESSARINE_" + hex_digits(unique_token(), 16));
-        std::string logged = "started: cmd /C " + command.text;
-        std::vector<host::EnvironmentVariable> environment;
-        for (CommandVariable& variable : command.variables) {
-            logged += "; " + utf8_from_wide(variable.name) + "=" + utf8_from_wide(variable.value);
-            environment.push_back({std::move(variable.name), std::move(variable.value)});
+        const RemovalAfterExit removal = removal_of(plan);
+        std::expected<Path, std::string> copy = start_removal_copy(removal, files);
+        if (copy) {
+            std::string detail = "by " + copy->text() + ", removing";
+            for (const Path& file : removal.files) detail += " " + file.text() + ";";
+            if (removal.folder) detail += " the folder " + removal.folder->text() + " when empty";
+            host::log_step("self-removal", "started", detail);
+        } else {
+            host::log_step("self-removal by a copy", "not started", copy.error());
+            start_delayed_command(plan);
         }
-        // Without a command processor the set-aside files stay, for the next install or uninstall
-        // in this folder to sweep; the uninstall itself is done.
-        host::log_step("self-removal",
-                       host::start_cmd_detached(wide_from_utf8(command.text), environment), logged);
     }
     std::exit(0);
+}
+
+void run_removal_copy(const host::InheritedHandles& handles, host::Files& files) {
+    // A command line that names no process of ours is not the uninstall's: nothing is removed.
+    if (!host::wait_for_inherited_process(handles, kProgramEndWait)) return;
+    const RemovalAfterExit removal = removal_from_variables(host::environment_variable);
+    (void)remove_after_exit(removal, files, [](std::chrono::milliseconds pause) {
+        std::this_thread::sleep_for(pause);
+    });
+    // The copy's own file goes when the last handle to it closes, after this image is gone.
+    (void)host::hand_on_own_file(handles);
 }
 
 }  // namespace tessarine

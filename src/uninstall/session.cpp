@@ -53,7 +53,7 @@ struct UninstallSession final : UninstallWork {
         outcome.boards = perform_clean_uninstall_cleanup(wipe, BoardCount::always);
         // Set aside now, not when the page closes: an install made while the page stays open keeps
         // its files.
-        SelfRemovalPlan aside = set_aside_own_files();
+        SelfRemovalPlan aside = set_aside_own_files(host::system_files());
         for (const std::wstring& file : aside.left_in_place) {
             outcome.in_use.push_back(utf8_from_wide(file));
         }
@@ -92,7 +92,7 @@ bool run_native_uninstall_cli(assets::Language language) {
     serve_loop(listener, session.stop, options, [&](const ParsedRequest& request, Responder& out) {
         dispatch_uninstall_request(request, out, session, session.stop, presence);
     });
-    if (session.uninstall_done) schedule_binary_self_removal_and_exit(session.removal);
+    if (session.uninstall_done) schedule_binary_self_removal_and_exit(session.removal, host::system_files());
     return true;
 }
 

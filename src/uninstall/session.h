@@ -4,6 +4,7 @@
 
 #include "assets/texts.h"
 #include "host/files.h"
+#include "host/process.h"
 #include "uninstall/self_removal_command.h"
 #include "uninstall/wipe_report.h"
 
@@ -28,11 +29,20 @@ std::optional<WipeReport> perform_clean_uninstall_cleanup(
 // Renames the running executable (and, in an install folder, the install's other files) to
 // set-aside names in their folder, right when the uninstall runs, so that nothing is later deleted
 // by a product file's own name. Gives what was set aside and what had to stay in place.
-[[nodiscard]] SelfRemovalPlan set_aside_own_files();
+[[nodiscard]] SelfRemovalPlan set_aside_own_files(host::Files& files);
 
-// Starts a command processor that deletes the set-aside files of `plan` (and the install folder,
-// when nothing else is left in it) about two seconds later, trying again for about thirty seconds,
-// and ends the process with exit status 0.
-[[noreturn]] void schedule_binary_self_removal_and_exit(const SelfRemovalPlan& plan);
+// Hands the deletion of the set-aside files of `plan` (and of the install folder, when nothing
+// else is left in it) to a copy of the program in the temporary folder, which does it as soon as
+// this process has ended (uninstall/removal_after_exit.h), and ends the process with exit status
+// 0. When no copy can start, the log says why and a command processor does it instead, about two
+// seconds later, trying again for about thirty seconds.
+[[noreturn]] void schedule_binary_self_removal_and_exit(const SelfRemovalPlan& plan,
+                                                        host::Files& files);
+
+// The copy's course: waits up to a minute for the uninstalling process of `handles` to end,
+// deletes what its environment names as remove_after_exit does, and hands the handle to its own
+// file on, so that the file goes once the copy has ended. Does nothing when `handles` names no
+// process.
+void run_removal_copy(const host::InheritedHandles& handles, host::Files& files);
 
 }  // namespace tessarine

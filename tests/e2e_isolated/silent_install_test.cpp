@@ -424,11 +424,11 @@ TEST_F(SilentInstall, LogsASilentInstallAndASilentUninstallStepByStep) {
                 "reg delete HKCU\\Software\\Classes\\.tessarine\texit status 0",
                 "reg delete HKCU\\Software\\Classes\\Tessarine.Board\texit status 0"}))
         << testing::PrintToString(steps);
-    // The command names the files by variables of its own environment, which the line lists.
+    // A copy of the program in the temporary folder removes the files; the line names them.
     ASSERT_FALSE(steps.empty());
-    EXPECT_THAT(steps.back(), testing::StartsWith("self-removal\tstarted: cmd /C ping 127.0.0.1 "
-                                                  "-n 3 > NUL & del /F /Q \"%TESSARINE_"));
-    EXPECT_THAT(steps.back(), testing::EndsWith("_DIR=" + text(default_dir())))
+    EXPECT_THAT(steps.back(), testing::StartsWith("self-removal\tstarted\tby " +
+                                                  text(sandbox_.temp) + "\\TessarineRemoval-"));
+    EXPECT_THAT(steps.back(), testing::EndsWith(" the folder " + text(default_dir()) + " when empty"))
         << testing::PrintToString(steps);
     EXPECT_EQ(entry_value(L"DisplayName"), std::nullopt);
 }

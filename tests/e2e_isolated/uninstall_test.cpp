@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,6 +209,118 @@ std::vector<std::string> steps_of(const fs::path& log) {
     return steps;
 }
 
+// The words of a command line, in lower case: runs of letters and digits.
+std::set<std::string> words_of(std::wstring_view line) {
+    std::set<std::string> words;
+    std::string word;
+    for (wchar_t c : std::wstring(line) + L" ") {
+        if (c < 128 && std::isalnum(static_cast<unsigned char>(c))) {
+            word.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        } else if (!word.empty()) {
+            words.insert(std::exchange(word, {}));
+        }
+    }
+    return words;
+}
+
+// The commands that detection rules look for in a process's command line, when a program starts
+// a command processor that waits and then deletes.
+constexpr std::string_view kFlaggedWords[] = {"ping", "del", "choice", "timeout", "rmdir", "erase"};
+
+// The command lines that hold a flagged word.
+std::vector<std::string> flagged(const std::vector<std::wstring>& lines) {
+    std::vector<std::string> found;
+    for (const std::wstring& line : lines) {
+        const std::set<std::string> words = words_of(line);
+        if (std::ranges::any_of(kFlaggedWords, [&](std::string_view w) {
+                return words.contains(std::string(w));
+            })) {
+            found.push_back(narrow(line));
+        }
+    }
+    return found;
+}
+
+// The removal copies in the temporary folder.
+std::vector<std::string> removal_copies(const fs::path& temp) {
+    std::vector<std::string> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error)) {
+        std::string name = narrow(it->path().filename().native());
+        if (name.starts_with("TessarineRemoval-")) copies.push_back(name);
+    }
+    return copies;
+}
+
+TEST_F(Uninstall, SelfRemovalByACopyStartsNoDeletingCommandAndLeavesNothing) {
+    // The silent course removes at once, the page course once its page has closed.
+    for (const bool page : {false, true}) {
+        SCOPED_TRACE(page ? "page" : "silent");
+        const fs::path program = install_program(sandbox_);
+        const fs::path folder = program.parent_path();
+        const fs::path log = sandbox_.root / "uninstall.log";
+        fs::remove(log);
+        fs::remove(sandbox_.edge_log());
+        std::vector<std::wstring> arguments{L"--uninstall", L"--log", log.native()};
+        if (!page) arguments.push_back(L"--keep-boards");
+        ProcessWatch watch(program, arguments, sandbox_.environment());
+        ASSERT_TRUE(watch.started(20s));
+        if (page) {
+            auto edge = wait_for_edge_start(sandbox_.edge_log(), 20s);
+            ASSERT_TRUE(edge);
+            auto port = app_port(*edge);
+            ASSERT_TRUE(port);
+            std::string reply =
+                talk(*port, request("POST", "/api/uninstall/run", R"({"wipeDocs":false})"))
+                    .value_or("");
+            EXPECT_EQ(reply_status(reply), 200) << reply;
+            EXPECT_EQ(reply_status(talk(*port, request("POST", "/api/uninstall/close")).value_or("")),
+                      200);
+        }
+        EXPECT_EQ(watch.wait(20s), 0u);
+        const auto ended = std::chrono::steady_clock::now();
+        EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, 8s))
+            << "left: " << testing::PrintToString(tree_state(folder));
+        std::optional<std::vector<std::wstring>> started = watch.descendants(30s);
+        ASSERT_TRUE(started) << "a process started by the uninstall still runs";
+        // Without their quotes, which only a path with a space takes.
+        std::vector<std::string> lines;
+        for (const std::wstring& line : *started) {
+            lines.push_back(narrow(line));
+            std::erase(lines.back(), '"');
+        }
+        EXPECT_THAT(flagged(*started), IsEmpty()) << testing::PrintToString(lines);
+        // The copy ran from the temporary folder, and handed its file's handle to a command that
+        // only ends.
+        const std::string temp = narrow(sandbox_.temp.native());
+        EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
+            return line.starts_with(temp + "\\TessarineRemoval-") &&
+                   line.contains(".exe --remove-after-exit ");
+        })) << testing::PrintToString(lines);
+        EXPECT_THAT(lines, testing::Contains(testing::EndsWith("\\cmd.exe /c exit")));
+        std::this_thread::sleep_until(ended + 5s);
+        EXPECT_THAT(removal_copies(sandbox_.temp), IsEmpty());
+        EXPECT_THAT(read_file(log).value_or(""), HasSubstr("\tself-removal\tstarted\tby " + temp));
+    }
+}
+
+TEST_F(Uninstall, WithoutACopyTheDelayedCommandRemovesTheFilesAndTheLogSaysWhy) {
+    const fs::path program = install_program(sandbox_);
+    const fs::path folder = program.parent_path();
+    const fs::path log = sandbox_.root / "uninstall.log";
+    // A temporary folder that is not a full path takes no copy.
+    EXPECT_EQ(run(program, {L"--uninstall", L"--keep-boards", L"--log", log.native()},
+                  {{L"TMP", L"."}}),
+              0u);
+    EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, 40s))
+        << "left: " << testing::PrintToString(tree_state(folder));
+    const std::vector<std::string> steps = steps_of(log);
+    EXPECT_THAT(steps, testing::Contains("self-removal by a copy\tnot started\tTMP is not a full "
+                                         "path: ."));
+    EXPECT_THAT(steps, testing::Contains(testing::StartsWith(
+                           "self-removal\tstarted: cmd /D /V:OFF /C ping 127.0.0.1 -n 3")));
+}
+
 TEST_F(Uninstall, SilentKeepBoardsRemovesTheInstallationButNotTheBoards) {
     // --silent with --uninstall is the same course as --keep-boards: the same effects and log.
     std::vector<std::vector<std::string>> logs;
@@ -243,7 +356,7 @@ TEST_F(Uninstall, SilentKeepBoardsRemovesTheInstallationButNotTheBoards) {
     // The names that the self-removal gives the files are each run's own.
     for (std::vector<std::string>& log : logs) {
         for (std::string& step : log) {
-            if (step.starts_with("self-removal\t")) step.resize(step.find(':'));
+            if (step.starts_with("self-removal\t")) step.resize(step.find("\tby "));
             if (step.starts_with("set aside ")) step.resize(step.rfind('\t'));
         }
     }
@@ -293,35 +406,39 @@ TEST_F(Uninstall, SelfRemovalTakesTheFoldersNameAsItIs) {
         "Bang!",      "a!USERNAME!b",
         "50% %off",   "\u00dcn\u00efc\u00f8d\u00e9 \u03a9\u03bc\u03ad\u03b3\u03b1",
     };
-    const fs::path apps = sandbox_.root / "apps";
-    for (const fs::path& decoy : {apps / "jdoe" / "Tessarine", apps / "ajdoeb" / "Tessarine"}) {
-        for (const char* file : {"Tessarine.exe", "Tessarine.ico", "WebView2Loader.dll"}) {
-            write_file(decoy / file, "another install");
+    // The copy in the temporary folder, and the delayed command when no copy can start there.
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "copy" : "delayed command");
+        const fs::path apps = sandbox_.root / (copy ? "apps" : "apps-delayed");
+        Environment changes{{L"USERNAME", L"jdoe"}};
+        if (!copy) changes.push_back({L"TMP", L"."});
+        for (const fs::path& decoy : {apps / "jdoe" / "Tessarine", apps / "ajdoeb" / "Tessarine"}) {
+            for (const char* file : {"Tessarine.exe", "Tessarine.ico", "WebView2Loader.dll"}) {
+                write_file(decoy / file, "another install");
+            }
         }
+        const std::vector<std::string> decoys_before = tree_state(apps);
+        std::vector<fs::path> folders;
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            const fs::path folder = folders.emplace_back(apps / wide(name) / "Tessarine");
+            copy_program(folder / "Tessarine.exe");
+            write_file(folder / "Tessarine.ico", "icon");
+            write_file(folder / "WebView2Loader.dll", "loader");
+            EXPECT_EQ(run(folder / "Tessarine.exe", {L"--uninstall", L"--keep-boards"}, changes), 0u);
+        }
+        for (const fs::path& folder : folders) {
+            EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, copy ? 8s : 20s))
+                << narrow(folder.native()) << " holds " << testing::PrintToString(tree_state(folder));
+        }
+        std::this_thread::sleep_for(500ms);
+        // Only the empty parents of the removed folders are left beside the other installs.
+        std::vector<std::string> after;
+        for (const std::string& entry : tree_state(apps)) {
+            if (entry.contains('\\') || entry == "jdoe" || entry == "ajdoeb") after.push_back(entry);
+        }
+        EXPECT_EQ(after, decoys_before);
     }
-    const std::vector<std::string> decoys_before = tree_state(apps);
-    std::vector<fs::path> folders;
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        const fs::path folder = folders.emplace_back(apps / wide(name) / "Tessarine");
-        copy_program(folder / "Tessarine.exe");
-        write_file(folder / "Tessarine.ico", "icon");
-        write_file(folder / "WebView2Loader.dll", "loader");
-        EXPECT_EQ(run(folder / "Tessarine.exe", {L"--uninstall", L"--keep-boards"},
-                      {{L"USERNAME", L"jdoe"}}),
-                  0u);
-    }
-    for (const fs::path& folder : folders) {
-        EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, 8s))
-            << narrow(folder.native()) << " holds " << testing::PrintToString(tree_state(folder));
-    }
-    std::this_thread::sleep_for(500ms);
-    // Only the empty parents of the removed folders are left beside the other installs.
-    std::vector<std::string> after;
-    for (const std::string& entry : tree_state(apps)) {
-        if (entry.contains('\\') || entry == "jdoe" || entry == "ajdoeb") after.push_back(entry);
-    }
-    EXPECT_EQ(after, decoys_before);
 }
 
 TEST_F(Uninstall, SelfRemovalSweepsTheFoldersLeftoversAndNothingElse) {
@@ -768,7 +885,7 @@ TEST_F(Uninstall, PageRunStopsTheOthersCleansUpAndCloseRemovesTheProgram) {
         << "left: " << testing::PrintToString(tree_state(folder));
     const std::string logged = read_file(log).value_or("");
     for (std::string_view step : {"\tstart\tuninstall page\t", "\tstop other instances\tdone\r\n",
-                                  "\tkeep boards ", "\tself-removal\tstarted: cmd /C "}) {
+                                  "\tkeep boards ", "\tself-removal\tstarted\tby "}) {
         EXPECT_THAT(logged, HasSubstr(std::string(step)));
     }
 }

@@ -11,9 +11,13 @@
 // clang-format on
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "base/text.h"
@@ -176,6 +180,163 @@ std::optional<Process> Process::start_command_line(const fs::path& program,
     process.handle_ = info.hProcess;
     process.id_ = info.dwProcessId;
     return process;
+}
+
+namespace {
+
+// The command line that the process's parameters in its PEB hold.
+std::wstring command_line_of(HANDLE process) {
+    using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    struct BasicInformation {
+        LONG exit_status;
+        void* peb;
+        ULONG_PTR affinity;
+        LONG priority;
+        ULONG_PTR id;
+        ULONG_PTR parent;
+    } basic{};
+    if (query == nullptr || query(process, 0, &basic, sizeof basic, nullptr) != 0) return L"?";
+    auto read = [&](std::uintptr_t at, void* into, std::size_t size) {
+        SIZE_T n = 0;
+        return ReadProcessMemory(process, reinterpret_cast<void*>(at), into, size, &n) &&
+               n == size;
+    };
+    // x64: PEB.ProcessParameters at 0x20; RTL_USER_PROCESS_PARAMETERS.CommandLine at 0x70.
+    std::uintptr_t parameters = 0;
+    if (!read(reinterpret_cast<std::uintptr_t>(basic.peb) + 0x20, &parameters, sizeof parameters)) {
+        return L"?";
+    }
+    struct {
+        USHORT length;
+        USHORT maximum;
+        ULONG pad;
+        std::uintptr_t buffer;
+    } line{};
+    if (!read(parameters + 0x70, &line, sizeof line)) return L"?";
+    std::wstring text(line.length / sizeof(wchar_t), L'\0');
+    if (!text.empty() && !read(line.buffer, text.data(), line.length)) return L"?";
+    return text;
+}
+
+}  // namespace
+
+struct ProcessWatch::State {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::optional<std::uint32_t> root;  // its id, once started
+    bool failed = false;
+    std::optional<std::uint32_t> root_exit;
+    std::vector<std::wstring> started;  // after the root
+    int running = 0;
+    bool done = false;  // every process ended, or the watch stopped
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+ProcessWatch::ProcessWatch(const fs::path& program, const std::vector<std::wstring>& arguments,
+                           const Environment& environment)
+    : state_(std::make_unique<State>()) {
+    State& state = *state_;
+    std::wstring command_line = host::build_command_line(program.native(), arguments);
+    std::wstring block = environment_block(environment);
+    // Debug events go to the thread that started the process: the whole watch is one thread's.
+    state.thread = std::thread([&state, program, command_line, block]() mutable {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                            CREATE_UNICODE_ENVIRONMENT | DEBUG_PROCESS, block.data(), nullptr,
+                            &startup, &info)) {
+            std::lock_guard guard(state.lock);
+            state.failed = state.done = true;
+            state.changed.notify_all();
+            return;
+        }
+        DebugSetProcessKillOnExit(FALSE);
+        CloseHandle(info.hThread);
+        {
+            std::lock_guard guard(state.lock);
+            state.root = info.dwProcessId;
+        }
+        state.changed.notify_all();
+        std::set<DWORD> watched;
+        bool any = false;
+        while (!state.stop && (!any || !watched.empty())) {
+            DEBUG_EVENT event{};
+            if (!WaitForDebugEvent(&event, 100)) continue;
+            DWORD status = DBG_CONTINUE;
+            switch (event.dwDebugEventCode) {
+                case CREATE_PROCESS_DEBUG_EVENT: {
+                    any = true;
+                    watched.insert(event.dwProcessId);
+                    if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
+                    std::lock_guard guard(state.lock);
+                    ++state.running;
+                    if (event.dwProcessId != info.dwProcessId) {
+                        state.started.push_back(command_line_of(event.u.CreateProcessInfo.hProcess));
+                    }
+                    break;
+                }
+                case LOAD_DLL_DEBUG_EVENT:
+                    if (event.u.LoadDll.hFile) CloseHandle(event.u.LoadDll.hFile);
+                    break;
+                case EXIT_PROCESS_DEBUG_EVENT: {
+                    watched.erase(event.dwProcessId);
+                    std::lock_guard guard(state.lock);
+                    --state.running;
+                    if (event.dwProcessId == info.dwProcessId) {
+                        state.root_exit = event.u.ExitProcess.dwExitCode;
+                    }
+                    state.changed.notify_all();
+                    break;
+                }
+                case EXCEPTION_DEBUG_EVENT:
+                    // The loader's first breakpoint is the debugger's; every other exception is
+                    // the program's own to handle.
+                    if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
+                        status = DBG_EXCEPTION_NOT_HANDLED;
+                    }
+                    break;
+                default:
+                    break;
+            }
+            ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+        }
+        for (DWORD id : watched) DebugActiveProcessStop(id);
+        CloseHandle(info.hProcess);
+        std::lock_guard guard(state.lock);
+        state.done = true;
+        state.changed.notify_all();
+    });
+}
+
+ProcessWatch::~ProcessWatch() {
+    state_->stop = true;
+    if (state_->thread.joinable()) state_->thread.join();
+}
+
+std::optional<std::uint32_t> ProcessWatch::started(std::chrono::milliseconds timeout) {
+    std::unique_lock guard(state_->lock);
+    state_->changed.wait_for(guard, timeout, [&] { return state_->root || state_->failed; });
+    return state_->root;
+}
+
+std::optional<std::uint32_t> ProcessWatch::wait(std::chrono::milliseconds timeout) {
+    std::unique_lock guard(state_->lock);
+    state_->changed.wait_for(guard, timeout, [&] { return state_->root_exit || state_->done; });
+    return state_->root_exit;
+}
+
+std::optional<std::vector<std::wstring>> ProcessWatch::descendants(
+    std::chrono::milliseconds timeout) {
+    std::unique_lock guard(state_->lock);
+    if (!state_->changed.wait_for(guard, timeout, [&] { return state_->done; })) {
+        return std::nullopt;
+    }
+    if (state_->failed) return std::nullopt;
+    return state_->started;
 }
 
 std::optional<std::uint32_t> Process::wait(std::chrono::milliseconds timeout) {

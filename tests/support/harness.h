@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -70,6 +71,30 @@ public:
 private:
     void* handle_ = nullptr;
     std::uint32_t id_ = 0;
+};
+
+// Runs a program as a debugger would, so that it sees every process that the program and the
+// processes it starts start in turn, with their command lines as the system gave them. The
+// processes run as they would otherwise; the watch ends when the last of them has ended.
+class ProcessWatch {
+public:
+    ProcessWatch(const fs::path& program, const std::vector<std::wstring>& arguments,
+                 const Environment& environment);
+    ~ProcessWatch();  // stops watching, leaving the processes running
+    ProcessWatch(const ProcessWatch&) = delete;
+    ProcessWatch& operator=(const ProcessWatch&) = delete;
+
+    // The program's process id once it started; nothing when it could not start in `timeout`.
+    std::optional<std::uint32_t> started(std::chrono::milliseconds timeout);
+    // The program's exit status, or nothing when it still runs after `timeout`.
+    std::optional<std::uint32_t> wait(std::chrono::milliseconds timeout);
+    // Waits until every watched process has ended and gives the command line of each process
+    // started after the program, in their order; nothing when one still runs after `timeout`.
+    std::optional<std::vector<std::wstring>> descendants(std::chrono::milliseconds timeout);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // When the file appeared, polled closely; nothing when it did not within the time.
