@@ -14,6 +14,7 @@ needs=(
     "clang:/usr/bin/clang++" "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
     "python3-yaml:/usr/lib/python3/dist-packages/yaml/__init__.py"
     "python3-jsonschema:/usr/lib/python3/dist-packages/jsonschema/__init__.py"
+    "osslsigncode:/usr/bin/osslsigncode" "openssl:/usr/bin/openssl"
 )
 missing=()
 for need in "${needs[@]}"; do
