@@ -1,6 +1,7 @@
-// The command that cmd.exe runs after the program has ended, to delete the program's files. A
-// running executable cannot delete its own file, so the command first waits about two seconds
-// (three loopback pings one second apart) and only then deletes.
+// The command that cmd.exe runs after the program has ended, to delete the program's files, when no
+// copy of the program can do it (uninstall/removal_after_exit.h). A running executable cannot
+// delete its own file, so the command first waits about two seconds (three loopback pings one
+// second apart) and only then deletes.
 //
 // A file that is still in use then (a scanner or a viewer holding it open) is tried again after
 // one second, then two, and so on up to seven: eight tries in about thirty seconds, each guarded
