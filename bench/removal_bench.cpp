@@ -75,12 +75,15 @@ bool run() {
     }
     const double copy_p50 = median(by_copy), copy_p95 = percentile(by_copy, 0.95);
     const double command_p50 = median(by_command), command_p95 = percentile(by_command, 0.95);
-    std::printf("removal: by the copy in the temporary folder: p50 %.0f ms, p95 %.0f ms over %d runs\n",
-                copy_p50, copy_p95, kRounds);
-    std::printf("removal: by the delayed command of cmd.exe: p50 %.0f ms, p95 %.0f ms over %d runs\n",
-                command_p50, command_p95, kRounds);
-    std::printf("removal: ratio copy / command = %.2fx at p50, %.2fx at p95 (goal p95 <= 2000 ms: %s)\n",
-                copy_p50 / command_p50, copy_p95 / command_p95, copy_p95 <= 2000 ? "met" : "missed");
+    std::printf(
+        "removal: by the copy in the temporary folder: p50 %.0f ms, p95 %.0f ms over %d runs\n",
+        copy_p50, copy_p95, kRounds);
+    std::printf(
+        "removal: by the delayed command of cmd.exe: p50 %.0f ms, p95 %.0f ms over %d runs\n",
+        command_p50, command_p95, kRounds);
+    std::printf(
+        "removal: ratio copy / command = %.2fx at p50, %.2fx at p95 (goal p95 <= 2000 ms: %s)\n",
+        copy_p50 / command_p50, copy_p95 / command_p95, copy_p95 <= 2000 ? "met" : "missed");
     std::printf("removal: copies left in the temporary folder 5 s after the last run: %d\n", left);
     return left == 0;
 }

@@ -35,11 +35,12 @@ struct EnvironmentVariable {
     std::wstring value;
 };
 
-// Starts cmd.exe with "/D /V:OFF /C" (no AutoRun command of the registry's, no delayed expansion) and the command text passed literally, releases its handles at
-// once and never waits for it. Its working folder is the system folder, where it also finds the
-// system's programs (ping), so that it holds no folder open that the command is to remove. Its
-// environment is `environment` and, of this process's own, only the Windows folder (SystemRoot and
-// windir), which the network stack that ping uses needs.
+// Starts cmd.exe with "/D /V:OFF /C" (no AutoRun command of the registry's, no delayed expansion)
+// and the command text passed literally, releases its handles at once and never waits for it. Its
+// working folder is the system folder, where it also finds the system's programs (ping), so that it
+// holds no folder open that the command is to remove. Its environment is `environment` and, of this
+// process's own, only the Windows folder (SystemRoot and windir), which the network stack that ping
+// uses needs.
 //
 // cmd.exe expands a variable of the text once and never looks inside its value, so a path passed
 // as a variable is taken as it is. Wine's cmd does look inside, and would expand a %USERNAME% in a

@@ -24,7 +24,9 @@ Result<> start_program_copy(const Path&, std::wstring_view, std::span<const Envi
     return not_started();
 }
 
-bool wait_for_inherited_process(const InheritedHandles&, std::chrono::milliseconds) { return false; }
+bool wait_for_inherited_process(const InheritedHandles&, std::chrono::milliseconds) {
+    return false;
+}
 
 Result<> hand_on_own_file(const InheritedHandles&) { return not_started(); }
 

@@ -183,8 +183,8 @@ Result<> start_program_copy(const Path& copy, std::wstring_view option,
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     // Read and delete sharing, which the system's own open of the image for the new process asks
     // for; nobody may write it from now on.
-    FileHandle file(CreateFileW(copy.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                &inheritable, OPEN_EXISTING,
+    FileHandle file(CreateFileW(copy.c_str(), GENERIC_READ | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, &inheritable, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!file) return std::unexpected(last_error("CreateFileW"));
     KernelHandle self;
@@ -240,11 +240,12 @@ Result<> hand_on_own_file(const InheritedHandles& handles) {
     HANDLE inherit[] = {file};
     Path folder = system_directory();
     std::wstring block = environment_block_with(kCmdInherits, {});
-    Result<Started> started = create_process(program, build_command_line(program.native(), arguments),
-                                             {.flags = CREATE_NO_WINDOW,
-                                              .inherit = inherit,
-                                              .environment = &block,
-                                              .working_folder = &folder});
+    Result<Started> started =
+        create_process(program, build_command_line(program.native(), arguments),
+                       {.flags = CREATE_NO_WINDOW,
+                        .inherit = inherit,
+                        .environment = &block,
+                        .working_folder = &folder});
     CloseHandle(file);
     if (!started) return std::unexpected(started.error());
     return {};

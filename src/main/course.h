@@ -26,8 +26,9 @@ enum class Course {
 };
 
 // Options are matched on whole arguments, byte for byte, anywhere in the list (the program's own
-// path included); everything else is ignored. --remove-after-exit wins over all; --uninstall wins over --repair, which wins over
-// --silent; --uninstall with --silent asks for the uninstall without a page that keeps the boards.
+// path included); everything else is ignored. --remove-after-exit wins over all; --uninstall wins
+// over --repair, which wins over --silent; --uninstall with --silent asks for the uninstall without
+// a page that keeps the boards.
 Course choose_course(std::span<const std::string> arguments);
 
 // The argument after the first "--setup-no-browser", if there is one.

@@ -51,7 +51,8 @@ RemovalAfterExit removal_from_variables(
         if (!file || file->empty()) break;
         removal.files.emplace_back(std::move(*file));
     }
-    if (std::optional<std::wstring> folder = variable(variable_name("DIR")); folder && !folder->empty()) {
+    if (std::optional<std::wstring> folder = variable(variable_name("DIR"));
+        folder && !folder->empty()) {
         removal.folder = Path(std::move(*folder));
     }
     return removal;

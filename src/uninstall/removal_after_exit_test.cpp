@@ -96,13 +96,12 @@ TEST(RemoveAfterExit, AFileInUseIsTriedAgainForAboutThirtySecondsThenLeft) {
     BusyFiles files;
     files.add_file(kProgram, "program");
     files.add_file(kIcon, "icon");
-    files.busy[kProgram.native()] = 3;   // the uninstalling program, ending
+    files.busy[kProgram.native()] = 3;  // the uninstalling program, ending
     files.busy[kIcon.native()] = 1000;  // held open by a viewer throughout
     std::vector<std::chrono::milliseconds> pauses;
-    RemovalDone done = remove_after_exit({{kProgram, kIcon}, Path(kFolder)}, files,
-                                         [&](std::chrono::milliseconds pause) {
-                                             pauses.push_back(pause);
-                                         });
+    RemovalDone done =
+        remove_after_exit({{kProgram, kIcon}, Path(kFolder)}, files,
+                          [&](std::chrono::milliseconds pause) { pauses.push_back(pause); });
     EXPECT_FALSE(files.has_file(kProgram));
     EXPECT_THAT(done.left, ElementsAre(kIcon));
     EXPECT_FALSE(done.folder_removed);

@@ -48,7 +48,8 @@ std::expected<Path, std::string> start_removal_copy(const RemovalAfterExit& remo
                                hex_digits(seed + attempt, 16) + ".exe");
     };
     host::Result<Path> copy = host::write_new_file_in(*temp, name_for, *bytes, files);
-    if (!copy) return std::unexpected("write a copy in " + temp->text() + ": " + copy.error().text());
+    if (!copy)
+        return std::unexpected("write a copy in " + temp->text() + ": " + copy.error().text());
     std::vector<host::EnvironmentVariable> environment;
     for (CommandVariable& variable : removal_variables(removal)) {
         environment.push_back({std::move(variable.name), std::move(variable.value)});

@@ -92,7 +92,8 @@ bool run_native_uninstall_cli(assets::Language language) {
     serve_loop(listener, session.stop, options, [&](const ParsedRequest& request, Responder& out) {
         dispatch_uninstall_request(request, out, session, session.stop, presence);
     });
-    if (session.uninstall_done) schedule_binary_self_removal_and_exit(session.removal, host::system_files());
+    if (session.uninstall_done)
+        schedule_binary_self_removal_and_exit(session.removal, host::system_files());
     return true;
 }
 

@@ -428,7 +428,8 @@ TEST_F(SilentInstall, LogsASilentInstallAndASilentUninstallStepByStep) {
     ASSERT_FALSE(steps.empty());
     EXPECT_THAT(steps.back(), testing::StartsWith("self-removal\tstarted\tby " +
                                                   text(sandbox_.temp) + "\\TessarineRemoval-"));
-    EXPECT_THAT(steps.back(), testing::EndsWith(" the folder " + text(default_dir()) + " when empty"))
+    EXPECT_THAT(steps.back(),
+                testing::EndsWith(" the folder " + text(default_dir()) + " when empty"))
         << testing::PrintToString(steps);
     EXPECT_EQ(entry_value(L"DisplayName"), std::nullopt);
 }

@@ -274,8 +274,9 @@ TEST_F(Uninstall, SelfRemovalByACopyStartsNoDeletingCommandAndLeavesNothing) {
                 talk(*port, request("POST", "/api/uninstall/run", R"({"wipeDocs":false})"))
                     .value_or("");
             EXPECT_EQ(reply_status(reply), 200) << reply;
-            EXPECT_EQ(reply_status(talk(*port, request("POST", "/api/uninstall/close")).value_or("")),
-                      200);
+            EXPECT_EQ(
+                reply_status(talk(*port, request("POST", "/api/uninstall/close")).value_or("")),
+                200);
         }
         EXPECT_EQ(watch.wait(20s), 0u);
         const auto ended = std::chrono::steady_clock::now();
@@ -309,9 +310,9 @@ TEST_F(Uninstall, WithoutACopyTheDelayedCommandRemovesTheFilesAndTheLogSaysWhy) 
     const fs::path folder = program.parent_path();
     const fs::path log = sandbox_.root / "uninstall.log";
     // A temporary folder that is not a full path takes no copy.
-    EXPECT_EQ(run(program, {L"--uninstall", L"--keep-boards", L"--log", log.native()},
-                  {{L"TMP", L"."}}),
-              0u);
+    EXPECT_EQ(
+        run(program, {L"--uninstall", L"--keep-boards", L"--log", log.native()}, {{L"TMP", L"."}}),
+        0u);
     EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, 40s))
         << "left: " << testing::PrintToString(tree_state(folder));
     const std::vector<std::string> steps = steps_of(log);
@@ -425,17 +426,20 @@ TEST_F(Uninstall, SelfRemovalTakesTheFoldersNameAsItIs) {
             copy_program(folder / "Tessarine.exe");
             write_file(folder / "Tessarine.ico", "icon");
             write_file(folder / "WebView2Loader.dll", "loader");
-            EXPECT_EQ(run(folder / "Tessarine.exe", {L"--uninstall", L"--keep-boards"}, changes), 0u);
+            EXPECT_EQ(run(folder / "Tessarine.exe", {L"--uninstall", L"--keep-boards"}, changes),
+                      0u);
         }
         for (const fs::path& folder : folders) {
             EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, copy ? 8s : 20s))
-                << narrow(folder.native()) << " holds " << testing::PrintToString(tree_state(folder));
+                << narrow(folder.native()) << " holds "
+                << testing::PrintToString(tree_state(folder));
         }
         std::this_thread::sleep_for(500ms);
         // Only the empty parents of the removed folders are left beside the other installs.
         std::vector<std::string> after;
         for (const std::string& entry : tree_state(apps)) {
-            if (entry.contains('\\') || entry == "jdoe" || entry == "ajdoeb") after.push_back(entry);
+            if (entry.contains('\\') || entry == "jdoe" || entry == "ajdoeb")
+                after.push_back(entry);
         }
         EXPECT_EQ(after, decoys_before);
     }

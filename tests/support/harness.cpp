@@ -200,8 +200,7 @@ std::wstring command_line_of(HANDLE process) {
     if (query == nullptr || query(process, 0, &basic, sizeof basic, nullptr) != 0) return L"?";
     auto read = [&](std::uintptr_t at, void* into, std::size_t size) {
         SIZE_T n = 0;
-        return ReadProcessMemory(process, reinterpret_cast<void*>(at), into, size, &n) &&
-               n == size;
+        return ReadProcessMemory(process, reinterpret_cast<void*>(at), into, size, &n) && n == size;
     };
     // x64: PEB.ProcessParameters at 0x20; RTL_USER_PROCESS_PARAMETERS.CommandLine at 0x70.
     std::uintptr_t parameters = 0;
@@ -271,11 +270,13 @@ ProcessWatch::ProcessWatch(const fs::path& program, const std::vector<std::wstri
                 case CREATE_PROCESS_DEBUG_EVENT: {
                     any = true;
                     watched.insert(event.dwProcessId);
-                    if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
+                    if (event.u.CreateProcessInfo.hFile)
+                        CloseHandle(event.u.CreateProcessInfo.hFile);
                     std::lock_guard guard(state.lock);
                     ++state.running;
                     if (event.dwProcessId != info.dwProcessId) {
-                        state.started.push_back(command_line_of(event.u.CreateProcessInfo.hProcess));
+                        state.started.push_back(
+                            command_line_of(event.u.CreateProcessInfo.hProcess));
                     }
                     break;
                 }
