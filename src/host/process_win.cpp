@@ -200,7 +200,6 @@ Result<> start_program_copy(const Path& copy, std::wstring_view option,
     HANDLE inherit[] = {self.get(), file.get()};
     Path folder = system_directory();
     std::wstring block = environment_block_with(kCmdInherits, environment);
-    // Standard handles that are not redirected would be inherited by a console program only.
     Result<Started> started = create_process(copy, build_command_line(copy.native(), arguments),
                                              {.flags = CREATE_NO_WINDOW,
                                               .inherit = inherit,
