@@ -31,6 +31,12 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
                 cp -p "$file" "$source/$file"
             fi
         done)
+    # A file that the checkout no longer has goes from the copy too.
+    (cd "$source" && find . -type f -printf '%P\n' | sort) >"$work/copied.txt"
+    (cd "$root" && git ls-files --cached --others --exclude-standard | sort) >"$work/listed.txt"
+    comm -23 "$work/copied.txt" "$work/listed.txt" | while IFS= read -r file; do
+        rm -f "$source/$file"
+    done
 else
     (cd "$root" && tar --exclude=./build --exclude=node_modules -cf - .) | (cd "$source" && tar -xpf -)
 fi
