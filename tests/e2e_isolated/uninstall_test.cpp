@@ -310,11 +310,18 @@ TEST_F(Uninstall, WithoutACopyTheDelayedCommandRemovesTheFilesAndTheLogSaysWhy) 
     const fs::path folder = program.parent_path();
     const fs::path log = sandbox_.root / "uninstall.log";
     // A temporary folder that is not a full path takes no copy.
-    EXPECT_EQ(
-        run(program, {L"--uninstall", L"--keep-boards", L"--log", log.native()}, {{L"TMP", L"."}}),
-        0u);
+    Environment environment = sandbox_.environment();
+    environment.push_back({L"TMP", L"."});
+    ProcessWatch watch(program, {L"--uninstall", L"--keep-boards", L"--log", log.native()},
+                       environment);
+    EXPECT_EQ(watch.wait(20s), 0u);
     EXPECT_TRUE(eventually([&] { return !fs::exists(folder); }, 40s))
         << "left: " << testing::PrintToString(tree_state(folder));
+    // The watch sees the command processor's command line, and what a detection rule flags in it.
+    std::optional<std::vector<std::wstring>> started = watch.descendants(60s);
+    ASSERT_TRUE(started);
+    EXPECT_THAT(flagged(*started), testing::Contains(testing::HasSubstr(" /D /V:OFF /C ping ")));
+    EXPECT_THAT(flagged(*started), testing::Contains(testing::StartsWith("ping 127.0.0.1 -n 3")));
     const std::vector<std::string> steps = steps_of(log);
     EXPECT_THAT(steps, testing::Contains("self-removal by a copy\tnot started\tTMP is not a full "
                                          "path: ."));
