@@ -11,6 +11,7 @@
 #include "support/course_fixture.h"
 #include "support/memory_files.h"
 #include "support/memory_integration.h"
+#include "support/memory_machine.h"
 
 namespace tessarine {
 namespace {
@@ -48,10 +49,7 @@ protected:
 
     // Installs as the page would, with both shortcuts, into D:\Apps\Tessarine.
     void install(bool desktop, bool start_menu) {
-        const InstallContext context{.files = files,
-                                     .integration = integration,
-                                     .program = source,
-                                     .appdata = appdata.native()};
+        const InstallContext context{.machine = machine, .appdata = appdata.native()};
         ASSERT_TRUE(run_install({.install_dir = install_dir.text(),
                                  .boards_dir = boards.text(),
                                  .desktop = desktop,
@@ -59,7 +57,7 @@ protected:
                                 context));
     }
 
-    test::ScopedEnvironment environment{
+    test::MemoryEnvironment environment{
         {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
         {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
         {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
@@ -71,13 +69,15 @@ protected:
     test::MemoryFiles files;
     ProgramAt source{program, files};
     test::MemoryIntegration integration;
+    test::MemoryProcesses processes;
+    host::Machine machine{files, integration, environment, integration, processes, source};
     test::LogCapture log{L"repair"};
 };
 
 TEST_F(RepairCourse, RestoresTheLostShortcutValueAndIconAndNothingElse) {
     install(true, true);
     files.add_file(boards / L"plan.tessarine", "{\"board\":1}");
-    const std::wstring desktop_link = desktop_shortcut().value().native();
+    const std::wstring desktop_link = desktop_shortcut(environment).value().native();
     ASSERT_TRUE(integration.shortcuts.contains(desktop_link));
     const std::wstring entry(product::kUninstallKey.wtext());
     // Installed on another day: the repair keeps that day.
@@ -91,7 +91,7 @@ TEST_F(RepairCourse, RestoresTheLostShortcutValueAndIconAndNothingElse) {
     ASSERT_TRUE(files.delete_file(install_dir / L"Tessarine.ico"));
     const std::set<std::string> paths = files.paths();
 
-    EXPECT_EQ(run_repair(files, source, integration), SilentExit::installed);
+    EXPECT_EQ(run_repair(machine), SilentExit::installed);
     EXPECT_EQ(integration.shortcuts, shortcuts);
     EXPECT_EQ(integration.values, values);
     const std::span<const char> icon = assets::icon_file();
@@ -104,15 +104,15 @@ TEST_F(RepairCourse, RestoresTheLostShortcutValueAndIconAndNothingElse) {
 }
 
 TEST_F(RepairCourse, MakesOnlyTheShortcutsTheLastInstallMadeAndNeedsAnInstall) {
-    EXPECT_EQ(run_repair(files, source, integration), SilentExit::nothing_to_repair);
+    EXPECT_EQ(run_repair(machine), SilentExit::nothing_to_repair);
     EXPECT_TRUE(integration.values.empty() && integration.shortcuts.empty());
     EXPECT_FALSE(files.has_folder(install_dir));
 
     install(false, true);
     integration.shortcuts.clear();
-    EXPECT_EQ(run_repair(files, source, integration), SilentExit::installed);
+    EXPECT_EQ(run_repair(machine), SilentExit::installed);
     EXPECT_EQ(integration.shortcuts.size(), 2u) << "the Start menu's two, no desktop shortcut";
-    EXPECT_FALSE(integration.shortcuts.contains(desktop_shortcut().value().native()));
+    EXPECT_FALSE(integration.shortcuts.contains(desktop_shortcut(environment).value().native()));
 }
 
 }  // namespace

@@ -58,6 +58,6 @@ enum class WipeMode {
 // not grow with the number of entries.
 void wipe_boards_folder(const Path& boards, const ProtectedFolders& protected_folders,
                         std::span<const Path> product_folders,
-                        host::Files& files = host::system_files());
+                        host::Files& files);
 
 }  // namespace tessarine

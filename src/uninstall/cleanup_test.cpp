@@ -7,6 +7,7 @@
 
 #include "support/course_fixture.h"
 #include "support/memory_files.h"
+#include "support/memory_machine.h"
 #include "uninstall/session.h"
 
 namespace tessarine {
@@ -40,17 +41,22 @@ protected:
         return files.has_file(windows_style(path)) || files.has_folder(windows_style(path));
     }
 
-    test::ScopedEnvironment environment{
+    test::MemoryEnvironment environment{
         {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
         {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
         {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
     };
     test::MemoryFiles files;
+    test::MemoryIntegration integration;
+    test::MemoryProcesses processes;
+    ProgramAt program{windows_style(LR"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)"),
+                      files};
+    host::Machine machine{files, integration, environment, integration, processes, program};
     test::LogCapture log{L"cleanup"};
 };
 
 TEST_F(CleanupCourse, KeepingTheBoardsRemovesTheProductsFoldersAndShortcutsOnly) {
-    (void)perform_clean_uninstall_cleanup(false, BoardCount::when_logging, files);
+    (void)perform_clean_uninstall_cleanup(machine, false, BoardCount::when_logging);
     EXPECT_FALSE(has(LR"(C:\Users\u\AppData\Roaming\Tessarine)"));
     EXPECT_FALSE(has(LR"(C:\Users\u\AppData\Local\Tessarine)"));
     EXPECT_FALSE(has(LR"(C:\Users\u\Desktop\Tessarine.lnk)"));
@@ -69,7 +75,7 @@ TEST_F(CleanupCourse, KeepingTheBoardsRemovesTheProductsFoldersAndShortcutsOnly)
 
 TEST_F(CleanupCourse, WipingTheDefaultBoardsFolderRemovesItWhole) {
     files.add_file(windows_style(LR"(C:\Users\u\Documents\Tessarine\readme.txt)"), "x");
-    (void)perform_clean_uninstall_cleanup(true, BoardCount::when_logging, files);
+    (void)perform_clean_uninstall_cleanup(machine, true, BoardCount::when_logging);
     EXPECT_FALSE(has(LR"(C:\Users\u\Documents\Tessarine)"));
     EXPECT_TRUE(has(LR"(C:\Users\u\Documents)"));
     EXPECT_FALSE(has(LR"(C:\Users\u\AppData\Roaming\Tessarine)"));
@@ -85,8 +91,8 @@ TEST_F(CleanupCourse, AFolderVariableThatIsNoFullPathLeavesItsFoldersAloneAndThe
     // Read against the working folder, the relative settings and data folders would be these.
     files.add_file(windows_style(LR"(Tessarine\settings.json)"), "the user's");
     files.add_file(windows_style(LR"(Tessarine\board.tessarine)"), "the user's");
-    test::ScopedEnvironment empty{{L"APPDATA", L""}, {L"LOCALAPPDATA", L"Local"}};
-    (void)perform_clean_uninstall_cleanup(false, BoardCount::when_logging, files);
+    environment.set({{L"APPDATA", L""}, {L"LOCALAPPDATA", L"Local"}});
+    (void)perform_clean_uninstall_cleanup(machine, false, BoardCount::when_logging);
     EXPECT_TRUE(has(LR"(Tessarine\settings.json)"));
     EXPECT_TRUE(has(LR"(Tessarine\board.tessarine)"));
     EXPECT_TRUE(has(LR"(C:\Users\u\AppData\Roaming\Tessarine\other.json)"));
