@@ -29,6 +29,9 @@ public:
     std::set<std::wstring> refused, garbled;
     int writes = 0, refreshes = 0;
     std::vector<std::string> opened;  // the addresses opened, in order
+    // Where the shortcut files lie as well, when set: a shortcut is written as a file there, and
+    // one whose file went is gone.
+    host::Files* files = nullptr;
 
     // The registry. Keys compare without regard to case, as Windows compares them.
     host::Result<host::RegistryValue> read(std::wstring_view key,
@@ -84,6 +87,9 @@ public:
     }
     void announce_association_change() override { ++refreshes; }
     host::Result<host::ShortcutFacts> read_shortcut(const Path& file) override {
+        if (files != nullptr && host::kind_of(file, *files) != host::Kind::file) {
+            shortcuts.erase(file.native());
+        }
         auto found = shortcuts.find(file.native());
         if (found == shortcuts.end()) {
             return std::unexpected(failure("IPersistFile::Load", host::code::file_not_found));
@@ -94,6 +100,9 @@ public:
         ++writes;
         if (refused.contains(file.native())) {
             return std::unexpected(failure("IPersistFile::Save", host::code::path_not_found));
+        }
+        if (files != nullptr) {
+            if (host::Result<> written = files->write(file, "shortcut"); !written) return written;
         }
         shortcuts[file.native()] = facts;
         return {};

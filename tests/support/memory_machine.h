@@ -116,6 +116,8 @@ struct MemoryMachine {
         files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
         files.add_folder(
             windows_style(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
+        files.add_folder(windows_style(LR"(C:\Users\u\Desktop)"));
+        integration.files = &files;
     }
     MemoryMachine(const MemoryMachine&) = delete;
     MemoryMachine& operator=(const MemoryMachine&) = delete;
