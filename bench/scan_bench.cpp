@@ -124,7 +124,8 @@ bool scan_benchmark() {
     for (int round = 0; round < kRounds; ++round) {
         // Alternate the order so that neither side always runs on a cache the other one warmed.
         auto s = [&] {
-            scan.push_back(time_once([&] { (void)count_boards(test::to_path(tree), host::system_files()); }));
+            scan.push_back(
+                time_once([&] { (void)count_boards(test::to_path(tree), host::system_files()); }));
         };
         auto b = [&] { bare.push_back(time_once([&] { bare_listing(tree); })); };
         auto w = [&] { win32.push_back(time_once([&] { win32_listing(tree); })); };

@@ -19,8 +19,7 @@ using RegDeleteKeyFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR);
 using RegEnumValueFn = LSTATUS(WINAPI*)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE,
                                         LPDWORD);
 using RegQueryInfoKeyFn = LSTATUS(WINAPI*)(HKEY, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPDWORD,
-                                           LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD,
-                                           PFILETIME);
+                                           LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, PFILETIME);
 
 // advapi32.dll is loaded by the courses that use the registry only.
 HMODULE advapi32() {
@@ -135,7 +134,8 @@ Result<> delete_user_registry_key(std::wstring_view key) {
     }
     const std::wstring key_text(key);
     // RegDeleteTreeW empties the key; the key itself goes with RegDeleteKeyW.
-    if (LSTATUS status = delete_tree(HKEY_CURRENT_USER, key_text.c_str()); status != ERROR_SUCCESS) {
+    if (LSTATUS status = delete_tree(HKEY_CURRENT_USER, key_text.c_str());
+        status != ERROR_SUCCESS) {
         return std::unexpected(registry_error("RegDeleteTreeW", status));
     }
     if (LSTATUS status = delete_key(HKEY_CURRENT_USER, key_text.c_str());
@@ -155,7 +155,8 @@ Result<> list_user_registry_values(std::wstring_view key,
     }
     const std::wstring key_text(key);
     RegistryKey handle;
-    if (LSTATUS status = open(HKEY_CURRENT_USER, key_text.c_str(), 0, KEY_QUERY_VALUE, handle.out());
+    if (LSTATUS status =
+            open(HKEY_CURRENT_USER, key_text.c_str(), 0, KEY_QUERY_VALUE, handle.out());
         status != ERROR_SUCCESS) {
         return std::unexpected(registry_error("RegOpenKeyExW", status));
     }
@@ -176,7 +177,8 @@ Result<> list_user_registry_values(std::wstring_view key,
             name.resize(name.size() * 2);
             continue;
         }
-        if (status != ERROR_SUCCESS) return std::unexpected(registry_error("RegEnumValueW", status));
+        if (status != ERROR_SUCCESS)
+            return std::unexpected(registry_error("RegEnumValueW", status));
         each(std::wstring_view(name.data(), length));
         ++index;
     }

@@ -5,8 +5,8 @@
 
 #include "base/product.h"
 #include "host/log.h"
-#include "host/system_machine.h"
 #include "host/system.h"
+#include "host/system_machine.h"
 #include "server/page_text.h"
 #include "setup/repair.h"
 #include "setup/session.h"

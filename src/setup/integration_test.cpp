@@ -185,7 +185,8 @@ TEST(FinishIntegration, NamesWhatNeitherWayMade) {
     const std::vector<IntegrationItem> items = plan(true, false);
     MemoryHost host;
     host.refused.insert(L"E:\\Redirected\\Desktop\\Tessarine.lnk");
-    IntegrationOutcome outcome = finish_integration(items, {.ran = true, .exit_code = 1}, host, host);
+    IntegrationOutcome outcome =
+        finish_integration(items, {.ran = true, .exit_code = 1}, host, host);
     EXPECT_FALSE(outcome.complete());
     EXPECT_TRUE(outcome.registered());
     EXPECT_EQ(outcome.items[0].way, ItemWay::none);

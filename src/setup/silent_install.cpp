@@ -90,9 +90,9 @@ SilentExit run_silent_install(const SilentInstallOptions& options, host::Machine
     InstallRequest request{
         .install_dir = *install_dir,
         .boards_dir = *boards_dir,
-        .desktop = desktop && want_shortcut(options.desktop, earlier.found(),
-                                            desktop_shortcuts(environment), "desktop shortcut",
-                                            files),
+        .desktop =
+            desktop && want_shortcut(options.desktop, earlier.found(),
+                                     desktop_shortcuts(environment), "desktop shortcut", files),
         .start_menu = want_shortcut(options.start_menu, earlier.found(),
                                     std::array{menu / product::kShortcutFile.wtext()},
                                     "start menu shortcuts", files),

@@ -94,10 +94,8 @@ TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
         no_localappdata.set({{L"LOCALAPPDATA", std::nullopt}});
         test::MemoryIntegration integration;
         test::MemoryProcesses processes;
-        host::Machine machine{files, integration, no_localappdata, integration, processes,
-                              running};
-        EXPECT_EQ(run_silent_install({.boards_dir = boards}, machine),
-                  SilentExit::install_failed);
+        host::Machine machine{files, integration, no_localappdata, integration, processes, running};
+        EXPECT_EQ(run_silent_install({.boards_dir = boards}, machine), SilentExit::install_failed);
     }
 }
 

@@ -124,15 +124,16 @@ TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTh
         SCOPED_TRACE(c.what);
         test::MemoryMachine machine;
         install_earlier(machine);
-        if (!c.recorded.empty()) machine.integration.values[{kEntry, L"InstallLocation"}].text = c.recorded;
+        if (!c.recorded.empty())
+            machine.integration.values[{kEntry, L"InstallLocation"}].text = c.recorded;
         if (c.refuse_entry) machine.integration.refused = {kEntry};
 
-        const std::vector<Line> lines = lines_of(log, [&] {
-            EXPECT_EQ(run_silent_install(c.options, machine.machine), c.exit);
-        });
+        const std::vector<Line> lines = lines_of(
+            log, [&] { EXPECT_EQ(run_silent_install(c.options, machine.machine), c.exit); });
         EXPECT_TRUE(has_in_order(lines, c.lines));
         if (c.earlier_kept) {
-            EXPECT_FALSE(has_in_order(lines, {{"earlier install folder " + earlier_text, "removed"}}));
+            EXPECT_FALSE(
+                has_in_order(lines, {{"earlier install folder " + earlier_text, "removed"}}));
         }
         EXPECT_TRUE(has_program(machine, c.installed));
         EXPECT_EQ(has_program(machine, kEarlier), c.earlier_kept);

@@ -32,7 +32,6 @@ void for_each_board_file(const Path& folder, SubfolderLinks links, const BoardVi
 
 // The number of board files that for_each_board_file finds, links followed; 0 for anything that
 // is not a folder that can be listed.
-[[nodiscard]] std::uint64_t count_boards(const Path& folder,
-                                         host::Files& files);
+[[nodiscard]] std::uint64_t count_boards(const Path& folder, host::Files& files);
 
 }  // namespace tessarine

@@ -57,7 +57,9 @@ Place get_settings_path(const host::Environment& environment) {
                   product::kSettingsFile.wtext());
 }
 
-Place appdata_folder(const host::Environment& environment) { return environment_folder(environment, "APPDATA"); }
+Place appdata_folder(const host::Environment& environment) {
+    return environment_folder(environment, "APPDATA");
+}
 
 Place temp_folder(const host::Environment& environment) {
     // GetTempPathW takes TMP, else TEMP (an empty one counts as not set), else the profile, and
@@ -85,7 +87,8 @@ void write_custom_storage_root(const host::Environment& environment, std::string
     write_settings_file(get_settings_path(environment), settings_file_text(root), files);
 }
 
-void record_boards_folder(const host::Environment& environment, const Path& boards, host::Files& files) {
+void record_boards_folder(const host::Environment& environment, const Path& boards,
+                          host::Files& files) {
     const Place default_root = get_default_root_dir(environment);
     const bool is_default =
         default_root && same_windows_path(boards, *default_root, LetterCase::ignore);

@@ -1,8 +1,8 @@
 // The product's places on the user's machine: the home folder, the boards folder, the settings
 // file, the data folder, the default install folder and the shortcuts. Nothing is cached: each call
-// looks at the environment it is given and the disk afresh. A place made from the environment is there only
-// when its variable is a full path (storage/environment_folder.h); otherwise the place says why
-// not, for the log, and every course leaves it alone.
+// looks at the environment it is given and the disk afresh. A place made from the environment is
+// there only when its variable is a full path (storage/environment_folder.h); otherwise the place
+// says why not, for the log, and every course leaves it alone.
 #pragma once
 
 #include <expected>

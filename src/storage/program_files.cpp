@@ -72,8 +72,8 @@ host::Result<bool> ProgramAt::is(const Path& file) {
 }
 
 std::expected<void, PlaceFailure> place_program_files(const Path& install_dir,
-                                                      host::ProgramSource& source, host::Files& files,
-                                                      Rewrite rewrite) {
+                                                      host::ProgramSource& source,
+                                                      host::Files& files, Rewrite rewrite) {
     sweep_leftovers(install_dir, files);
     // For a repair: whether the file holds these bytes already, so that it is left as it is.
     auto right_already = [&](const Path& file, std::string_view bytes) {

@@ -65,7 +65,6 @@ private:
     const Path& install_dir, host::ProgramSource& program, host::Files& files,
     Rewrite rewrite = Rewrite::every_file);
 
-
 // Removes the file's Zone.Identifier stream. A file without one (or on a file system that keeps
 // no streams) counts as done. Gives the failure to remove one that is there.
 [[nodiscard]] host::Result<> remove_mark_of_the_web(const Path& file, host::Files& files);
@@ -77,8 +76,9 @@ void sweep_leftovers(const Path& folder, host::Files& files);
 // Renames `file` in its folder to a new leftover name for `product_file`, which names the install's
 // file it is. Gives the new path; nothing when there is no plain file at `file` (nothing at all, a
 // folder, a link to one); the error when there is one and it could not be renamed.
-[[nodiscard]] host::Result<std::optional<Path>> set_aside(
-    const Path& file, std::wstring_view product_file, host::Files& files);
+[[nodiscard]] host::Result<std::optional<Path>> set_aside(const Path& file,
+                                                          std::wstring_view product_file,
+                                                          host::Files& files);
 
 // What retire_program_files did.
 struct Retired {

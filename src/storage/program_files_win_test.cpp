@@ -85,7 +85,8 @@ TEST(PlaceProgramFiles, SetsAsideWhatIsInUseAndWritesTheNewFiles) {
     ASSERT_TRUE(program && loader);
 
     ProgramAt new_program(to_path(source), host::system_files());
-    ASSERT_TRUE(place_program_files(to_path(install), new_program, host::system_files()).has_value());
+    ASSERT_TRUE(
+        place_program_files(to_path(install), new_program, host::system_files()).has_value());
 
     EXPECT_EQ(read(install / L"Tessarine.exe"), "new program");
     EXPECT_EQ(read(install / L"Tessarine.ico"), bytes_of(assets::icon_file()));
@@ -252,7 +253,8 @@ TEST(SetAside, RenamesAPlainFileOnlyAndTriesAnotherNameWhenOneIsTaken) {
     write(folder.path / L"Tessarine.ico", "icon");
     fs::create_directories(folder.path / L"WebView2Loader.dll");
 
-    auto aside = set_aside(to_path(folder.path / L"Tessarine.ico"), L"Tessarine.ico", host::system_files());
+    auto aside =
+        set_aside(to_path(folder.path / L"Tessarine.ico"), L"Tessarine.ico", host::system_files());
     ASSERT_TRUE(aside && *aside);
     EXPECT_EQ(to_fs(**aside).parent_path(), folder.path);
     EXPECT_TRUE(is_leftover_name(to_fs(**aside).filename().native()))
@@ -260,10 +262,12 @@ TEST(SetAside, RenamesAPlainFileOnlyAndTriesAnotherNameWhenOneIsTaken) {
     EXPECT_TRUE(to_fs(**aside).filename().native().starts_with(L"Tessarine.ico."));
     EXPECT_EQ(read(to_fs(**aside)), "icon");
 
-    auto missing = set_aside(to_path(folder.path / L"Tessarine.exe"), L"Tessarine.exe", host::system_files());
+    auto missing =
+        set_aside(to_path(folder.path / L"Tessarine.exe"), L"Tessarine.exe", host::system_files());
     ASSERT_TRUE(missing);
     EXPECT_FALSE(*missing);
-    auto a_folder = set_aside(to_path(folder.path / L"WebView2Loader.dll"), L"WebView2Loader.dll", host::system_files());
+    auto a_folder = set_aside(to_path(folder.path / L"WebView2Loader.dll"), L"WebView2Loader.dll",
+                              host::system_files());
     ASSERT_TRUE(a_folder);
     EXPECT_FALSE(*a_folder) << "a folder of that name is not set aside";
     EXPECT_TRUE(fs::is_directory(folder.path / L"WebView2Loader.dll"));
@@ -366,9 +370,11 @@ TEST(RetireProgramFiles, TakesOnlyTheProductsFilesAndTheFolderWhenEmpty) {
     EXPECT_FALSE(busy.folder_removed);
 
     // Empty at last: the folder goes. A folder that is not there is nothing to do.
-    EXPECT_TRUE(retire_program_files(test::to_path(old_install), host::system_files()).folder_removed);
+    EXPECT_TRUE(
+        retire_program_files(test::to_path(old_install), host::system_files()).folder_removed);
     EXPECT_FALSE(fs::exists(old_install));
-    EXPECT_FALSE(retire_program_files(test::to_path(old_install), host::system_files()).folder_removed);
+    EXPECT_FALSE(
+        retire_program_files(test::to_path(old_install), host::system_files()).folder_removed);
 }
 
 }  // namespace

@@ -13,8 +13,7 @@ namespace tessarine {
 // when everything went; else gives the first failure met. Each folder is removed while it is
 // listed, so the memory it takes grows with the depth of the tree, not with the number of its
 // entries.
-[[nodiscard]] host::Result<> remove_tree(const Path& path,
-                                         host::Files& files);
+[[nodiscard]] host::Result<> remove_tree(const Path& path, host::Files& files);
 
 // Removes `path` with everything under it like remove_tree, except each folder of `spared` that
 // lies inside it (or is it) together with what that folder holds. The folders that lead from

@@ -86,7 +86,10 @@ TEST(BoardTally, WhatIsLeftOfAWholeFolderWasNotDeletedAndNothingCountsBelowZero)
     // Boards that arrived while the wipe ran are no boards deleted.
     EXPECT_EQ(wipe_report(WipeMode::boards_only, after, before).deleted, 0u);
     // What is not a folder that can be listed holds no boards.
-    EXPECT_EQ(tally_boards(Path::from_text("/nonexistent/tessarine-wipe-report"), host::system_files()).total(), 0u);
+    EXPECT_EQ(
+        tally_boards(Path::from_text("/nonexistent/tessarine-wipe-report"), host::system_files())
+            .total(),
+        0u);
 }
 
 }  // namespace

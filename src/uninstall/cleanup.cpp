@@ -151,9 +151,9 @@ std::optional<WipeReport> perform_clean_uninstall_cleanup(host::Machine& machine
         const std::array<std::wstring, 3> arguments{L"delete", L"HKCU\\" + std::wstring(key),
                                                     L"/f"};
         // A key that is not there, or a registry tool that will not start, changes nothing.
-        host::log_tool_run("reg delete HKCU\\" + utf8_from_wide(key),
-                           machine.processes.run_tool(host::reg_path(), arguments,
-                                                      host::ToolWindow::shown));
+        host::log_tool_run(
+            "reg delete HKCU\\" + utf8_from_wide(key),
+            machine.processes.run_tool(host::reg_path(), arguments, host::ToolWindow::shown));
     }
     // Explorer drops the file type's icon and open command at once rather than at its next start.
     machine.shell.announce_association_change();

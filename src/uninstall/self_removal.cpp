@@ -68,9 +68,10 @@ void schedule_binary_self_removal_and_exit(host::Machine& machine, const SelfRem
         }
         // Without a command processor the set-aside files stay, for the next install or uninstall
         // in this folder to sweep; the uninstall itself is done.
-        host::log_step("self-removal",
-                       machine.processes.start_cmd_detached(wide_from_utf8(command.text), environment),
-                       logged);
+        host::log_step(
+            "self-removal",
+            machine.processes.start_cmd_detached(wide_from_utf8(command.text), environment),
+            logged);
     }
     std::exit(0);
 }

@@ -29,10 +29,10 @@ void kill_other_instances(host::Machine& machine) {
     const std::array<std::wstring, 3> arguments{L"-NoProfile", L"-Command",
                                                 wide_from_utf8(command)};
     // A copy that would not stop keeps its files; the cleanup removes what it can around it.
-    host::log_step("stop other instances",
-                   machine.processes.run_tool(host::powershell_path(), arguments,
-                                              host::ToolWindow::hidden),
-                   "done");
+    host::log_step(
+        "stop other instances",
+        machine.processes.run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden),
+        "done");
 }
 
 struct UninstallSession final : UninstallWork {

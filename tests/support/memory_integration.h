@@ -34,8 +34,7 @@ public:
     host::Files* files = nullptr;
 
     // The registry. Keys compare without regard to case, as Windows compares them.
-    host::Result<host::RegistryValue> read(std::wstring_view key,
-                                           std::wstring_view name) override {
+    host::Result<host::RegistryValue> read(std::wstring_view key, std::wstring_view name) override {
         auto found = find(key, name);
         if (found == values.end()) {
             return std::unexpected(failure("RegGetValueW", host::code::file_not_found));

@@ -83,7 +83,7 @@ public:
         return not_started();
     }
     host::Result<std::uint32_t> start_program(const Path& program,
-                                               std::span<const std::wstring> arguments) override {
+                                              std::span<const std::wstring> arguments) override {
         started.push_back({program, {arguments.begin(), arguments.end()}});
         return not_started();
     }
@@ -95,9 +95,8 @@ public:
 
     // Whether a start of a program of that file name was asked for.
     [[nodiscard]] bool ran(std::wstring_view file_name) const {
-        return std::ranges::any_of(started, [&](const Started& start) {
-            return start.program.name() == file_name;
-        });
+        return std::ranges::any_of(
+            started, [&](const Started& start) { return start.program.name() == file_name; });
     }
 
 private:
@@ -109,8 +108,8 @@ private:
 // The user u's machine: C:\Users\u with its AppData folders and the Start menu's programs folder,
 // the variables that name them, and the setup program in Downloads.
 struct MemoryMachine {
-    explicit MemoryMachine(Path program_path = windows_style(
-                               LR"(C:\Users\u\Downloads\TessarineSetup.exe)"))
+    explicit MemoryMachine(
+        Path program_path = windows_style(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"))
         : program(std::move(program_path), files) {
         files.add_file(*program.path(), "program");
         files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));

@@ -6,7 +6,6 @@
 
 namespace tessarine {
 
-void run_course(int step,
-                host::Files& files = host::system_files());
+void run_course(int step, host::Files& files = host::system_files());
 
 }  // namespace tessarine
