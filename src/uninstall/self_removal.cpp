@@ -7,7 +7,6 @@
 #include "base/text.h"
 #include "host/log.h"
 #include "host/process.h"
-#include "host/system.h"
 #include "storage/leftover_name.h"
 #include "storage/locations.h"
 #include "storage/program_files.h"
@@ -36,11 +35,12 @@ host::Result<std::optional<Path>> set_aside_retrying(const RemovalFile& file, ho
 
 // Writes a copy of the running program to a new file of its own in the temporary folder and starts
 // it to remove `removal`. Gives the copy's path, or why it could not start (its file then gone).
-std::expected<Path, std::string> start_removal_copy(const RemovalAfterExit& removal,
-                                                    host::Files& files) {
-    const Place temp = temp_folder();
+std::expected<Path, std::string> start_removal_copy(host::Machine& machine,
+                                                    const RemovalAfterExit& removal) {
+    host::Files& files = machine.files;
+    const Place temp = temp_folder(machine.environment);
     if (!temp) return std::unexpected(temp.error());
-    host::Result<std::string> bytes = running_program().bytes();
+    host::Result<std::string> bytes = machine.program.bytes();
     if (!bytes) return std::unexpected(bytes.error().text());
     const std::uint64_t seed = unique_token();
     auto name_for = [&](std::uint32_t attempt) {
@@ -54,8 +54,8 @@ std::expected<Path, std::string> start_removal_copy(const RemovalAfterExit& remo
     for (CommandVariable& variable : removal_variables(removal)) {
         environment.push_back({std::move(variable.name), std::move(variable.value)});
     }
-    host::Result<> started =
-        host::start_program_copy(*copy, product::kRemovalCopyOption.wtext(), environment);
+    host::Result<> started = machine.processes.start_program_copy(
+        *copy, product::kRemovalCopyOption.wtext(), environment);
     if (!started) {
         // Gone already when it was opened for deletion on close; otherwise deleted here.
         (void)files.delete_file(*copy);
@@ -65,7 +65,7 @@ std::expected<Path, std::string> start_removal_copy(const RemovalAfterExit& remo
 }
 
 // The delayed command of cmd.exe, for when no copy could start.
-void start_delayed_command(const SelfRemovalPlan& plan) {
+void start_delayed_command(host::Processes& processes, const SelfRemovalPlan& plan) {
     SelfRemovalCommand command =
         build_self_removal_command(plan, "TESSARINE_" + hex_digits(unique_token(), 16));
     std::string logged = "started: cmd /D /V:OFF /C " + command.text;
@@ -77,13 +77,14 @@ void start_delayed_command(const SelfRemovalPlan& plan) {
     // Without a command processor the set-aside files stay, for the next install or uninstall
     // in this folder to sweep; the uninstall itself is done.
     host::log_step("self-removal",
-                   host::start_cmd_detached(wide_from_utf8(command.text), environment), logged);
+                   processes.start_cmd_detached(wide_from_utf8(command.text), environment), logged);
 }
 
 }  // namespace
 
-SelfRemovalPlan set_aside_own_files(host::Files& files) {
-    host::Result<Path> program = host::running_program_path();
+SelfRemovalPlan set_aside_own_files(host::Machine& machine) {
+    host::Files& files = machine.files;
+    host::Result<Path> program = machine.program.path();
     if (!program) {
         host::log_step("set aside the program's files", program.error());
         return {};
@@ -107,10 +108,10 @@ SelfRemovalPlan set_aside_own_files(host::Files& files) {
         });
 }
 
-void schedule_binary_self_removal_and_exit(const SelfRemovalPlan& plan, host::Files& files) {
+void schedule_binary_self_removal_and_exit(host::Machine& machine, const SelfRemovalPlan& plan) {
     if (!plan.files.empty() || plan.folder) {
         const RemovalAfterExit removal = removal_of(plan);
-        std::expected<Path, std::string> copy = start_removal_copy(removal, files);
+        std::expected<Path, std::string> copy = start_removal_copy(machine, removal);
         if (copy) {
             std::string detail = "by " + copy->text() + ", removing";
             for (const Path& file : removal.files) detail += " " + file.text() + ";";
@@ -118,21 +119,22 @@ void schedule_binary_self_removal_and_exit(const SelfRemovalPlan& plan, host::Fi
             host::log_step("self-removal", "started", detail);
         } else {
             host::log_step("self-removal by a copy", "not started", copy.error());
-            start_delayed_command(plan);
+            start_delayed_command(machine.processes, plan);
         }
     }
     std::exit(0);
 }
 
-void run_removal_copy(const host::InheritedHandles& handles, host::Files& files) {
+void run_removal_copy(host::Machine& machine, const host::InheritedHandles& handles) {
     // A command line that names no process of ours is not the uninstall's: nothing is removed.
-    if (!host::wait_for_inherited_process(handles, kProgramEndWait)) return;
-    const RemovalAfterExit removal = removal_from_variables(host::environment_variable);
-    (void)remove_after_exit(removal, files, [](std::chrono::milliseconds pause) {
+    if (!machine.processes.wait_for_inherited_process(handles, kProgramEndWait)) return;
+    const RemovalAfterExit removal = removal_from_variables(
+        [&](std::wstring_view name) { return machine.environment.variable(name); });
+    (void)remove_after_exit(removal, machine.files, [](std::chrono::milliseconds pause) {
         std::this_thread::sleep_for(pause);
     });
     // The copy's own file goes when the last handle to it closes, after this image is gone.
-    (void)host::hand_on_own_file(handles);
+    (void)machine.processes.hand_on_own_file(handles);
 }
 
 }  // namespace tessarine
