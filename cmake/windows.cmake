@@ -111,9 +111,9 @@ foreach(file IN LISTS isolated_sources)
     target_link_libraries(e2e_${name} PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main
                                                 shell32 user32 ole32 uuid)
     add_dependencies(e2e_${name} Tessarine ${test_tools})
-    # The signed install takes the program that the signing test signs.
+    # The silent install's tests include an install by the program that the signing test signs.
     set(fixtures "")
-    if(name STREQUAL "signed_install")
+    if(name STREQUAL "silent_install")
         set(fixtures FIXTURES_REQUIRED signed_program)
     endif()
     gtest_discover_tests(e2e_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
@@ -126,7 +126,7 @@ configure_file("${CMAKE_SOURCE_DIR}/packaging/winget/Tessarine.Tessarine.install
                "${CMAKE_BINARY_DIR}/winget/Tessarine.Tessarine.installer.yaml" COPYONLY)
 
 # The release's checks. The signing step signs Tessarine.exe with a throw-away certificate and
-# verifies it (leaving the signed program for the signed install's test); a second build of the
+# verifies it (leaving the signed program for the silent install's tests); a second build of the
 # executable alone, from a copy of the source in another folder, must give the same bytes. That
 # second tree stays in the build tree, so that a later run rebuilds only what changed.
 add_test(NAME signing COMMAND bash "${CMAKE_SOURCE_DIR}/tests/release/signing_test.sh"
