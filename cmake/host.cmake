@@ -56,6 +56,7 @@ add_test(NAME texts_refuse_a_missing_key
                  -DPSEUDO=qps-ploc "-DPAGES=${CMAKE_SOURCE_DIR}/tests/texts/page.html"
                  "-DHEADER=${CMAKE_BINARY_DIR}/texts_test/text_keys.h"
                  "-DSOURCE=${CMAKE_BINARY_DIR}/texts_test/text_table.cpp"
+                 "-DTEXTS=${CMAKE_BINARY_DIR}/texts_test/texts.txt"
                  -P "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake")
 set_tests_properties(texts_refuse_a_missing_key PROPERTIES
                      PASS_REGULAR_EXPRESSION "de.txt has no text for the key cancel")

@@ -17,6 +17,7 @@ add_library(tessarine_core STATIC ${portable_sources} ${windows_sources})
 # heartbeat round trip measure the same as with -O3 (bench/server_bench.cpp). The tests link this
 # same code.
 target_compile_options(tessarine_core PRIVATE -Os)
+target_compile_options(tessarine_assets PRIVATE -Os)
 target_include_directories(tessarine_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_compile_definitions(tessarine_core PUBLIC TESSARINE_WEB_ADDRESS="${TESSARINE_WEB_ADDRESS}"
                                                    TESSARINE_VERSION="${TESSARINE_VERSION}")
