@@ -40,6 +40,18 @@ target_compile_options(Tessarine PRIVATE -Os)
 target_link_options(Tessarine PRIVATE -municode -mwindows -s -Wl,--gc-sections)
 set_target_properties(Tessarine PROPERTIES OUTPUT_NAME Tessarine)
 
+# The executable with every asset and language in it stays within 700,000 bytes; the second test
+# shows that the check fails a larger file.
+set(executable_size_limit 700000)
+add_test(NAME executable_size
+         COMMAND "${CMAKE_COMMAND}" "-DFILE=$<TARGET_FILE:Tessarine>" -DLIMIT=${executable_size_limit}
+                 -P "${CMAKE_SOURCE_DIR}/cmake/check_size.cmake")
+add_test(NAME executable_size_refuses_a_larger_file
+         COMMAND "${CMAKE_COMMAND}" "-DFILE=$<TARGET_FILE:Tessarine>" -DLIMIT=1000
+                 -P "${CMAKE_SOURCE_DIR}/cmake/check_size.cmake")
+set_tests_properties(executable_size_refuses_a_larger_file PROPERTIES
+                     PASS_REGULAR_EXPRESSION "bytes, more than its limit of 1000")
+
 include(GoogleTest)
 
 # The Windows tests read what the test tools print with the same reader as the end-to-end tests,
