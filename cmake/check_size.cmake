@@ -11,6 +11,7 @@ if(NOT EXISTS "${FILE}")
 endif()
 file(SIZE "${FILE}" size)
 if(size GREATER LIMIT)
-    message(FATAL_ERROR "${FILE} is ${size} bytes, more than its limit of ${LIMIT}")
+    # The words that the test of this check looks for come first: CMake wraps a long message.
+    message(FATAL_ERROR "too large: ${size} bytes, more than the limit of ${LIMIT}: ${FILE}")
 endif()
 message(STATUS "${FILE} is ${size} bytes, within its limit of ${LIMIT}")

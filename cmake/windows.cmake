@@ -50,7 +50,7 @@ add_test(NAME executable_size_refuses_a_larger_file
          COMMAND "${CMAKE_COMMAND}" "-DFILE=$<TARGET_FILE:Tessarine>" -DLIMIT=1000
                  -P "${CMAKE_SOURCE_DIR}/cmake/check_size.cmake")
 set_tests_properties(executable_size_refuses_a_larger_file PROPERTIES
-                     PASS_REGULAR_EXPRESSION "bytes, more than its limit of 1000")
+                     PASS_REGULAR_EXPRESSION "too large: [0-9]+ bytes, more than the limit of 1000")
 
 include(GoogleTest)
 
