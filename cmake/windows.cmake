@@ -62,10 +62,15 @@ add_executable(win_unit_tests ${portable_tests} ${windows_tests}
 target_include_directories(win_unit_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(win_unit_tests PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main
                                              shell32 user32)
-add_test(NAME win_unit_tests COMMAND win_unit_tests)
-# The unit tests open windows with the product's titles. In a prefix of their own these lie on
-# another desktop than the end-to-end tests', whose window watchers would otherwise find them.
-set_tests_properties(win_unit_tests PROPERTIES ENVIRONMENT "TESSARINE_WINE_PREFIX=unit")
+# Each unit test is a test of its own, named unit.SUITE.NAME: the list comes from the program
+# under Wine (--gtest_list_tests) when ctest starts. The unit tests open windows with the product's
+# titles; in a prefix of their own these lie on another desktop than the end-to-end tests', whose
+# window watchers would otherwise find them. They share that prefix's registry, mutexes and
+# windows, so they run one at a time, as they did in one program; a start under Wine takes about
+# 0.15 s once the prefix's server runs.
+gtest_discover_tests(win_unit_tests TEST_PREFIX unit. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                     PROPERTIES TIMEOUT 120 ENVIRONMENT "TESSARINE_WINE_PREFIX=unit"
+                                RESOURCE_LOCK prefix_unit)
 
 # Test tools: one source file each. A file named *_dll.cpp becomes a DLL without that suffix.
 file(GLOB tool_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/tools/*.cpp")
