@@ -16,7 +16,7 @@ namespace {
 Place environment_folder(const host::Environment& environment, std::string_view name) {
     EnvironmentFolder found =
         folder_from_environment(name, environment.variable(wide_from_utf8(name)));
-    if (!found.folder) return std::unexpected(found.problem);
+    if (!found.folder) return std::unexpected(host::Error::reason(found.problem));
     return Path(*found.folder);
 }
 

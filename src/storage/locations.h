@@ -18,8 +18,8 @@
 
 namespace tessarine {
 
-// A place, or why the environment names none.
-using Place = std::expected<Path, std::string>;
+// A place, or why the environment names none (in words of its own, Error::reason).
+using Place = host::Result<Path>;
 
 // USERPROFILE, else HOME when USERPROFILE is not set at all.
 Place get_user_home_dir(const host::Environment& environment);
