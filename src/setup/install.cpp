@@ -37,7 +37,7 @@ std::optional<InstallFailure> folder_problem(FolderField field, std::string_view
 // (`registered`), and the product's shortcuts that this install did not make again, which named
 // the old program.
 void retire_earlier_install(const Path& earlier, bool registered, const InstallRequest& request,
-                            const std::wstring& appdata, host::Machine& machine) {
+                            const Path& appdata, host::Machine& machine) {
     host::Files& files = machine.files;
     if (!registered) {
         host::log_step("earlier install folder " + earlier.text(),

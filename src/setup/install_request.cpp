@@ -34,7 +34,7 @@ std::optional<std::string> folder_text_problem(FolderField field, std::string_vi
         return std::string(assets::text(language, install ? assets::Text::reply_install_dir_empty
                                                           : assets::Text::reply_boards_dir_empty));
     }
-    if (is_full_windows_path(wide_from_utf8(text))) return std::nullopt;
+    if (is_full_windows_path(Path::from_text(text))) return std::nullopt;
     return text_with(language,
                      install ? assets::Text::reply_install_dir_not_full
                              : assets::Text::reply_boards_dir_not_full,

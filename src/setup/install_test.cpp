@@ -51,7 +51,7 @@ protected:
     InstallOutcome install(const InstallRequest& request) {
         const InstallContext context{
             .machine = machine,
-            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)").native(),
+            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)"),
         };
         return run_install(request, context);
     }

@@ -53,7 +53,7 @@ bool repair_makes_shortcut(std::optional<bool> recorded, bool there) {
 }
 
 std::optional<std::string> repair_folder(const std::optional<std::wstring>& install_location) {
-    if (!install_location || !is_full_windows_path(*install_location)) return std::nullopt;
+    if (!install_location || !is_full_windows_path(Path(*install_location))) return std::nullopt;
     return utf8_from_wide(*install_location);
 }
 

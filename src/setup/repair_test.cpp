@@ -54,7 +54,7 @@ protected:
 
     // Installs as the page would, with both shortcuts, into D:\Apps\Tessarine.
     void install(bool desktop, bool start_menu) {
-        const InstallContext context{.machine = machine, .appdata = appdata.native()};
+        const InstallContext context{.machine = machine, .appdata = appdata};
         ASSERT_TRUE(run_install({.install_dir = install_dir.text(),
                                  .boards_dir = boards.text(),
                                  .desktop = desktop,
@@ -196,7 +196,7 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
         test::MemoryMachine machine;
         const InstallContext context{
             .machine = machine.machine,
-            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)").native()};
+            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)")};
         ASSERT_TRUE(run_install({.install_dir = install_dir.text(),
                                  .boards_dir = windows_style(LR"(D:\Boards)").text(),
                                  .desktop = true,

@@ -40,7 +40,7 @@ TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
     const std::string boards = windows_style(LR"(D:\Boards)").text();
 
     const std::wstring menu_shortcut =
-        (start_menu_folder(windows_style(LR"(C:\Users\u\AppData\Roaming)").native()) /
+        (start_menu_folder(windows_style(LR"(C:\Users\u\AppData\Roaming)")) /
          product::kShortcutFile.wtext())
             .native();
     struct Case {

@@ -46,7 +46,7 @@ const std::wstring kEntry{product::kUninstallKey.wtext()};
 // The earlier install, as the page makes it into C:\Old\Tessarine: both shortcuts, recorded by
 // the uninstall entry.
 void install_earlier(test::MemoryMachine& machine) {
-    const InstallContext context{.machine = machine.machine, .appdata = kAppData.native()};
+    const InstallContext context{.machine = machine.machine, .appdata = kAppData};
     ASSERT_TRUE(run_install({.install_dir = kEarlier.text(),
                              .boards_dir = windows_style(LR"(D:\Boards)").text(),
                              .desktop = true,

@@ -209,11 +209,11 @@ std::vector<Path> desktop_shortcuts(const host::Environment& environment) {
     return shortcuts;
 }
 
-Path start_menu_programs(const std::wstring& appdata) {
-    return Path(appdata) / product::kStartMenuProgramsPath.wtext();
+Path start_menu_programs(const Path& appdata) {
+    return appdata / product::kStartMenuProgramsPath.wtext();
 }
 
-Path start_menu_folder(const std::wstring& appdata) {
+Path start_menu_folder(const Path& appdata) {
     return start_menu_programs(appdata) / product::kStartMenuFolder.wtext();
 }
 

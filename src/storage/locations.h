@@ -94,7 +94,7 @@ Place desktop_shortcut(const host::Environment& environment);
 // (one entry when they are the same folder; none for a home folder that is not a full path).
 std::vector<Path> desktop_shortcuts(const host::Environment& environment);
 // APPDATA\Microsoft\Windows\Start Menu\Programs, and the product's folder in it.
-Path start_menu_programs(const std::wstring& appdata);
-Path start_menu_folder(const std::wstring& appdata);
+Path start_menu_programs(const Path& appdata);
+Path start_menu_folder(const Path& appdata);
 
 }  // namespace tessarine

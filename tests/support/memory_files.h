@@ -25,7 +25,7 @@ public:
                 (spelt.empty() && path.native().front() != L'\\' && path.native().front() != L'/')
                     ? std::wstring(name)
                     : L"\\" + std::wstring(name);
-            const std::wstring key = key_of(spelt);
+            const std::wstring key = key_of(Path(spelt));
             if (!is_root(key)) nodes_.try_emplace(key, Node{true, {}, std::wstring(name)});
         }
     }
@@ -33,7 +33,7 @@ public:
     void add_file(const Path& path, std::string bytes) {
         std::vector<std::wstring_view> names = names_of(path.native());
         const std::wstring& text = path.native();
-        add_folder(text.substr(0, text.size() - names.back().size()));
+        add_folder(Path(text.substr(0, text.size() - names.back().size())));
         nodes_[key_of(path)] = Node{false, std::move(bytes), std::wstring(names.back())};
     }
     [[nodiscard]] bool has_file(const Path& path) const { return kind_at(key_of(path)) == 1; }

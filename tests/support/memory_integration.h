@@ -116,7 +116,7 @@ public:
                 values[{value->key, value->name}] = value->value;
             } else {
                 const auto& shortcut = std::get<ShortcutItem>(item.what);
-                shortcuts[shortcut.path] = shortcut.facts;
+                shortcuts[shortcut.path.native()] = shortcut.facts;
             }
         }
     }
