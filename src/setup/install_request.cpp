@@ -15,10 +15,10 @@ InstallRequest parse_install_request(std::string_view body, std::string_view def
         return body.find(needle) != std::string_view::npos;
     };
     return InstallRequest{
-        .install_dir =
-            extract_json_str_field(body, "installDir").value_or(std::string(default_install_dir)),
-        .boards_dir =
-            extract_json_str_field(body, "boardsDir").value_or(std::string(default_boards_dir)),
+        .install_dir = Path::from_text(
+            extract_json_str_field(body, "installDir").value_or(std::string(default_install_dir))),
+        .boards_dir = Path::from_text(
+            extract_json_str_field(body, "boardsDir").value_or(std::string(default_boards_dir))),
         .desktop = flag("desktop"),
         .start_menu = flag("startMenu"),
         .launch = flag("launch"),

@@ -55,8 +55,8 @@ protected:
     // Installs as the page would, with both shortcuts, into D:\Apps\Tessarine.
     void install(bool desktop, bool start_menu) {
         const InstallContext context{.machine = machine, .appdata = appdata};
-        ASSERT_TRUE(run_install({.install_dir = install_dir.text(),
-                                 .boards_dir = boards.text(),
+        ASSERT_TRUE(run_install({.install_dir = install_dir,
+                                 .boards_dir = boards,
                                  .desktop = desktop,
                                  .start_menu = start_menu},
                                 context));
@@ -197,8 +197,8 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
         const InstallContext context{
             .machine = machine.machine,
             .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)")};
-        ASSERT_TRUE(run_install({.install_dir = install_dir.text(),
-                                 .boards_dir = windows_style(LR"(D:\Boards)").text(),
+        ASSERT_TRUE(run_install({.install_dir = install_dir,
+                                 .boards_dir = windows_style(LR"(D:\Boards)"),
                                  .desktop = true,
                                  .start_menu = true},
                                 context));

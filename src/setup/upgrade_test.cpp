@@ -47,8 +47,8 @@ const std::wstring kEntry{product::kUninstallKey.wtext()};
 // the uninstall entry.
 void install_earlier(test::MemoryMachine& machine) {
     const InstallContext context{.machine = machine.machine, .appdata = kAppData};
-    ASSERT_TRUE(run_install({.install_dir = kEarlier.text(),
-                             .boards_dir = windows_style(LR"(D:\Boards)").text(),
+    ASSERT_TRUE(run_install({.install_dir = kEarlier,
+                             .boards_dir = windows_style(LR"(D:\Boards)"),
                              .desktop = true,
                              .start_menu = true},
                             context));
@@ -89,19 +89,19 @@ TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTh
                    {"install folder " + earlier_text, "ok"}}},
         {.what = "in the same folder by another spelling",
          .recorded = windows_style(LR"(c:\OLD\tessarine)").native(),
-         .options = {.install_dir = kEarlier.text()},
+         .options = {.install_dir = kEarlier},
          .installed = kEarlier,
          .earlier_kept = true,
          .lines = {{"earlier install", "found"}, {"install folder " + earlier_text, "ok"}}},
         {.what = "in another folder",
-         .options = {.install_dir = kElsewhere.text()},
+         .options = {.install_dir = kElsewhere},
          .installed = kElsewhere,
          .lines = {{"earlier install", "found"},
                    {"install folder D:\\Apps\\Tessarine", "ok"},
                    {"shell integration", "complete"},
                    {"earlier install folder " + earlier_text, "removed"}}},
         {.what = "in another folder, the entry refused",
-         .options = {.install_dir = kElsewhere.text()},
+         .options = {.install_dir = kElsewhere},
          .refuse_entry = true,
          .installed = kElsewhere,
          .earlier_kept = true,
@@ -170,7 +170,7 @@ TEST(Upgrade, KeepsTheShortcutsAsTheEarlierInstallLeftThemUnlessAskedOtherwise) 
          .desktop_after = true,  // the same folder: the shortcut names this install still
          .lines = {{"desktop shortcut", "no"}}},
         {.what = "left out when asked, in another folder: the earlier one goes",
-         .options = {.install_dir = kElsewhere.text(), .desktop = ShortcutChoice::off},
+         .options = {.install_dir = kElsewhere, .desktop = ShortcutChoice::off},
          .lines = {{"desktop shortcut", "no"},
                    {"earlier install folder C:\\Old\\Tessarine", "removed"},
                    {"delete the earlier install's shortcut C:\\Users\\u\\Desktop\\Tessarine.lnk",
