@@ -217,9 +217,7 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
         EXPECT_EQ(machine.files.bytes(install_dir / L"Tessarine.exe"), program);
         EXPECT_EQ(machine.integration.values, values);
         EXPECT_EQ(machine.integration.shortcuts, shortcuts);
-        const std::vector<LogCapture::Line> all = log.lines();
-        std::vector<LogCapture::Line> lines(all.begin() + static_cast<std::ptrdiff_t>(before),
-                                            all.end());
+        const std::vector<LogCapture::Line> lines = log.lines_after(before);
         auto at = lines.begin();
         for (const LogCapture::Line& line : c.lines) {
             at = std::find(at, lines.end(), line);

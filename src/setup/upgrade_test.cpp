@@ -63,8 +63,7 @@ template <typename Run>
 std::vector<Line> lines_of(const LogCapture& log, Run run) {
     const std::size_t before = log.lines().size();
     run();
-    const std::vector<Line> all = log.lines();
-    return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+    return log.lines_after(before);
 }
 
 TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTheNewOne) {

@@ -157,9 +157,7 @@ TEST(CleanupOfARecord, TheWipeTakesTheRecordedFolderOrTheDefaultAndNothingForAnU
         EXPECT_EQ(machine.files.has_file(default_boards / L"a.tessarine"), !c.default_wiped);
         EXPECT_EQ(machine.files.has_file(recorded_boards / L"b.tessarine"), !c.recorded_wiped);
         EXPECT_FALSE(machine.files.has_file(settings));
-        const std::vector<test::LogCapture::Line> all = log.lines();
-        const std::vector<test::LogCapture::Line> lines(
-            all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        const std::vector<test::LogCapture::Line> lines = log.lines_after(before);
         EXPECT_NE(std::ranges::find(lines, c.line), lines.end()) << testing::PrintToString(lines);
         for (std::wstring_view key : {product::kUninstallKey.wtext(), product::kFileTypeKey.wtext(),
                                       product::kFileClassKey.wtext()}) {
@@ -238,9 +236,7 @@ TEST(CleanupThroughLinks, TheWipeNeverTakesWhatALinkPointsAt) {
             EXPECT_TRUE(machine.files.has_file(path) || machine.files.has_folder(path))
                 << path.text();
         }
-        const std::vector<test::LogCapture::Line> all = log.lines();
-        const std::vector<test::LogCapture::Line> lines(
-            all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        const std::vector<test::LogCapture::Line> lines = log.lines_after(before);
         EXPECT_NE(std::ranges::find(lines, c.line), lines.end()) << testing::PrintToString(lines);
     }
 }
