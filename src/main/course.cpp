@@ -71,8 +71,8 @@ ShortcutChoice shortcut(const Arguments& arguments, std::string_view on, std::st
 
 // The folder after `option`, checked as the install checks the page's folders; sets `error` when it
 // is missing or refused.
-std::optional<std::string> folder_option(const Arguments& arguments, std::string_view option,
-                                         FolderField field, std::optional<std::string>& error) {
+std::optional<Path> folder_option(const Arguments& arguments, std::string_view option,
+                                  FolderField field, std::optional<std::string>& error) {
     const std::string_view what = field == FolderField::install ? "install folder" : "boards folder";
     auto value = arguments.value(option);
     if (!value) return std::nullopt;
@@ -95,7 +95,8 @@ std::optional<std::string> folder_option(const Arguments& arguments, std::string
         if (!error) error = std::string(option) + ": " + *problem;
         return std::nullopt;
     }
-    return *value;
+    // Read into a path here, once: the install takes it as it is.
+    return Path::from_text(**value);
 }
 
 // A handle's value as the program that started the copy wrote it: decimal digits only.
