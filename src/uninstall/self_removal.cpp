@@ -39,7 +39,7 @@ std::expected<Path, std::string> start_removal_copy(host::Machine& machine,
                                                     const RemovalAfterExit& removal) {
     host::Files& files = machine.files;
     const Place temp = temp_folder(machine.environment);
-    if (!temp) return std::unexpected(temp.error());
+    if (!temp) return std::unexpected(temp.error().text());
     host::Result<std::string> bytes = machine.program.bytes();
     if (!bytes) return std::unexpected(bytes.error().text());
     const std::uint64_t seed = unique_token();
