@@ -6,7 +6,7 @@
 #include "base/product.h"
 #include "host/log.h"
 #include "host/system.h"
-#include "server/page_text.h"
+#include "page/page_text.h"
 #include "setup/repair.h"
 #include "setup/session.h"
 #include "setup/silent_install.h"

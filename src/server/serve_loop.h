@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "server/http.h"
-#include "server/page_presence.h"
 #include "server/reply.h"
 
 namespace tessarine {
@@ -45,13 +44,27 @@ public:
     virtual Accepted accept(std::chrono::milliseconds wait) = 0;
 };
 
+// After the last connection, the loop waits this long before its idle rule ends the session,
+// unless the page says otherwise.
+inline constexpr std::chrono::seconds kIdleAfterConnection{10};
+
+// How long the page may stay quiet before the idle rule ends the session: what the page last said
+// of itself tells.
+class QuietLimit {
+public:
+    [[nodiscard]] virtual std::chrono::seconds quiet_limit() const = 0;
+
+protected:
+    ~QuietLimit() = default;
+};
+
 struct ServeOptions {
     bool idle_rule = true;  // end once the page has gone quiet
     Clock::time_point start;
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
     RequestLimits limits{};  // the bounds past which a request is answered 413
     // What the page said of itself, kept by the routes; without it the page is taken to be in view.
-    const PagePresence* presence = nullptr;
+    const QuietLimit* presence = nullptr;
 };
 
 inline constexpr std::chrono::milliseconds kPollInterval{30};

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "page/page_presence.h"
+
 namespace tessarine {
 namespace {
 

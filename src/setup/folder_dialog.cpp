@@ -1,10 +1,10 @@
 #include <array>
 
 #include "base/text.h"
-#include "host/app_window.h"
 #include "host/log.h"
 #include "host/process.h"
 #include "host/shell.h"
+#include "page/app_window.h"
 #include "setup/folder_picker.h"
 
 namespace tessarine {
@@ -27,7 +27,7 @@ public:
     SystemDialogAnswer show_system_dialog() override {
         // Owned by the page's window, the dialog stays in front of it and keeps it from input.
         host::Result<std::optional<std::wstring>> shown =
-            host::show_folder_dialog(wide_from_utf8(kFolderDialogTitle), host::find_app_window());
+            host::show_folder_dialog(wide_from_utf8(kFolderDialogTitle), find_app_window());
         using End = SystemDialogAnswer::End;
         if (!shown) return {.end = End::failed, .failure = words(shown.error())};
         if (!*shown) return {.end = End::cancelled};

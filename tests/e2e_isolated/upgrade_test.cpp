@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "host/page_lock_name.h"
+#include "page/page_lock_name.h"
 #include "support/harness.h"
 #include "support/installed_state.h"
 #include "support/test_window.h"
@@ -69,7 +69,7 @@ TEST_F(Upgrade, APageThatTellsNothingIsTakenForAnOlderBuildAndClosedByItsWindow)
     // window, and ends when that window closes, as its page's unload ends it. Beside it, a window
     // of the app itself, whose title also ends in the product's name, must be left alone.
     HANDLE lock =
-        CreateMutexW(nullptr, FALSE, host::page_lock_name(sandbox_.localappdata.native()).c_str());
+        CreateMutexW(nullptr, FALSE, page_lock_name(sandbox_.localappdata.native()).c_str());
     ASSERT_NE(lock, nullptr);
     TestWindow old_page(L"Install Tessarine");
     TestWindow app(L"Board - Tessarine");

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace tessarine::host {
+#include "page/page_kind.h"
+
+namespace tessarine {
 
 // What a session that holds the lock tells a later start about itself, in a small named memory
 // block beside the lock: which program it is and how to ask it to close.
@@ -21,7 +23,7 @@ struct PageOwner {
     std::uint32_t process_id = 0;
     std::uint32_t browser_process_id = 0;  // the Edge that shows its page; 0 while none
     std::uint16_t port = 0;                // its loopback server; 0 until it listens
-    bool uninstall = false;                // the uninstall page, else the setup page
+    PageKind kind = PageKind::setup;       // which page it shows
     // Its page is a tab of the user's default browser (no Edge), which has no window of the
     // product's to bring to the front: a start that gives way opens the page's address there.
     bool default_browser = false;
@@ -57,4 +59,4 @@ HeldLockAnswer answer_held_lock(const PageOwner& mine, const std::optional<PageO
 // The request that asks the holder's session to close through its own close route.
 std::string page_close_request(const PageOwner& holder);
 
-}  // namespace tessarine::host
+}  // namespace tessarine

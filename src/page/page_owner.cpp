@@ -1,8 +1,10 @@
-#include "host/page_owner.h"
+#include "page/page_owner.h"
 
-#include "host/page_lock_name.h"
+#include "base/product.h"
+#include "page/address.h"
+#include "page/page_lock_name.h"
 
-namespace tessarine::host {
+namespace tessarine {
 
 namespace {
 
@@ -55,7 +57,8 @@ std::string encode_page_owner(const PageOwner& owner) {
     put(bytes, 4, owner.process_id, 4);
     put(bytes, 8, owner.browser_process_id, 4);
     put(bytes, 12, owner.port, 2);
-    put(bytes, 14, (owner.uninstall ? 1 : 0) | (owner.default_browser ? 2 : 0), 2);
+    put(bytes, 14, (owner.kind == PageKind::uninstall ? 1 : 0) | (owner.default_browser ? 2 : 0),
+        2);
     put(bytes, 16, owner.program_volume, 4);
     put(bytes, 20, owner.program_index, 8);
     std::string_view version = std::string_view(owner.version).substr(0, kVersionRoom - 1);
@@ -73,7 +76,7 @@ std::optional<PageOwner> decode_page_owner(std::string_view bytes) {
     owner.process_id = static_cast<std::uint32_t>(get(bytes, 4, 4));
     owner.browser_process_id = static_cast<std::uint32_t>(get(bytes, 8, 4));
     owner.port = static_cast<std::uint16_t>(get(bytes, 12, 2));
-    owner.uninstall = (get(bytes, 14, 2) & 1) != 0;
+    owner.kind = (get(bytes, 14, 2) & 1) != 0 ? PageKind::uninstall : PageKind::setup;
     owner.default_browser = (get(bytes, 14, 2) & 2) != 0;
     owner.program_volume = static_cast<std::uint32_t>(get(bytes, 16, 4));
     owner.program_index = get(bytes, 20, 8);
@@ -100,10 +103,11 @@ HeldLockAnswer answer_held_lock(const PageOwner& mine, const std::optional<PageO
 }
 
 std::string page_close_request(const PageOwner& holder) {
-    const std::string target =
-        holder.uninstall ? "/api/uninstall/close" : "/api/setup/close?explicit=1";
-    return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(holder.port) +
+    const std::string target = holder.kind == PageKind::uninstall
+                                   ? std::string(product::kUninstallCloseRoute.text())
+                                   : std::string(product::kSetupCloseRoute.text()) + "?explicit=1";
+    return "POST " + target + " HTTP/1.1\r\nHost: " + loopback_host(holder.port) +
            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
-}  // namespace tessarine::host
+}  // namespace tessarine

@@ -1,4 +1,4 @@
-#include "host/page_owner.h"
+#include "page/page_owner.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 
 #include "assets/embedded.h"
 #include "base/product.h"
-#include "host/page_lock_name.h"
-#include "host/window_title.h"
-#include "server/page_text.h"
+#include "page/page_lock_name.h"
+#include "page/page_text.h"
+#include "page/window_title.h"
 
-namespace tessarine::host {
+namespace tessarine {
 namespace {
 
 PageOwner owner(std::string version, std::uint64_t index) {
@@ -20,7 +20,7 @@ PageOwner owner(std::string version, std::uint64_t index) {
             .process_id = 4242,
             .browser_process_id = 77,
             .port = 50123,
-            .uninstall = true};
+            .kind = PageKind::uninstall};
 }
 
 TEST(PageOwner, ReadsBackWhatWasWrittenAndRefusesWhatIsNotABlock) {
@@ -29,9 +29,9 @@ TEST(PageOwner, ReadsBackWhatWasWrittenAndRefusesWhatIsNotABlock) {
     ASSERT_EQ(bytes.size(), kPageOwnerBytes);
     EXPECT_EQ(decode_page_owner(bytes), written);
     // The page's place, in a browser tab, travels with the page's kind.
-    for (bool uninstall : {false, true}) {
+    for (PageKind kind : {PageKind::setup, PageKind::uninstall}) {
         PageOwner in_tab = written;
-        in_tab.uninstall = uninstall;
+        in_tab.kind = kind;
         in_tab.default_browser = true;
         EXPECT_EQ(decode_page_owner(encode_page_owner(in_tab)), in_tab);
     }
@@ -87,7 +87,7 @@ TEST(PageOwner, ANewerSetupOrAnotherFileTakesOverAndTheSameProgramGivesWay) {
 
 TEST(PageOwner, TheCloseRequestIsThePagesOwn) {
     PageOwner setup = owner("1.0.0", 1);
-    setup.uninstall = false;
+    setup.kind = PageKind::setup;
     EXPECT_EQ(page_close_request(setup),
               "POST /api/setup/close?explicit=1 HTTP/1.1\r\nHost: 127.0.0.1:50123\r\n"
               "Content-Length: 0\r\nConnection: close\r\n\r\n");
@@ -119,4 +119,4 @@ TEST(PageOwner, ThePagesTitlesAreTheOnesItClosesBy) {
 }
 
 }  // namespace
-}  // namespace tessarine::host
+}  // namespace tessarine
