@@ -26,8 +26,10 @@ constexpr auto kPoll = 50ms;
 
 // The block as it is now; read twice alike, so that a block being written is never taken.
 std::optional<PageOwner> read_page_owner(const std::wstring& name) {
+    // A block of a build from before the key is shorter, and a view of more than it holds fails.
     std::optional<host::SharedBlockReader> block =
         host::SharedBlockReader::open(name, kPageOwnerBytes);
+    if (!block) block = host::SharedBlockReader::open(name, kEarlierPageOwnerBytes);
     if (!block) return std::nullopt;
     std::optional<PageOwner> owner;
     for (int attempt = 0; attempt < 5 && !owner; ++attempt) {
@@ -69,12 +71,14 @@ void ask_to_close(const std::optional<PageOwner>& holder) {
 }
 
 // Shows the holder's page again: a tab of the default browser is opened there once more, at the
-// address made from the holder's port (so always a loopback address of the session's own form);
+// address made from the holder's port and key (so always a loopback address of the session's own
+// form);
 // an app window is brought to the front, when it shows up within about three seconds.
 void show_open_page(const std::optional<PageOwner>& holder) {
     if (holder && holder->default_browser && holder->port != 0) {
-        const std::string address = loopback_address(holder->port);
-        host::log_step("show the open page " + address, host::open_in_default_browser(address),
+        // The log names the server, never the key.
+        host::log_step("show the open page " + loopback_address(holder->port),
+                       host::open_in_default_browser(page_address(holder->port, holder->key)),
                        "opened in the default browser");
         return;
     }

@@ -35,6 +35,20 @@ TEST(PageOwner, ReadsBackWhatWasWrittenAndRefusesWhatIsNotABlock) {
         in_tab.default_browser = true;
         EXPECT_EQ(decode_page_owner(encode_page_owner(in_tab)), in_tab);
     }
+    // The key travels beside the port; a block of a build from before the key (its first 64
+    // bytes, which such a build reads of a newer block too) has none.
+    PageOwner keyed = written;
+    keyed.key = "AbCdEfGhIjKlMnOpQrStUv-_";
+    const std::string keyed_bytes = encode_page_owner(keyed);
+    EXPECT_EQ(decode_page_owner(keyed_bytes), keyed);
+    EXPECT_EQ(keyed_bytes.substr(64, 25), keyed.key + '\0');
+    std::optional<PageOwner> earlier = decode_page_owner(keyed_bytes.substr(0, 64));
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->key, "");
+    EXPECT_EQ(earlier->port, written.port);
+    std::string unended_key = keyed_bytes;
+    for (std::size_t i = 64; i < unended_key.size(); ++i) unended_key[i] = 'k';
+    EXPECT_FALSE(decode_page_owner(unended_key)) << "a key text without its end";
     EXPECT_EQ(page_owner_name(L"C:\\Users\\Ann\\AppData\\Local"),
               page_lock_name(L"C:\\Users\\Ann\\AppData\\Local") + L"-owner");
 
@@ -94,6 +108,11 @@ TEST(PageOwner, TheCloseRequestIsThePagesOwn) {
     EXPECT_EQ(page_close_request(owner("1.0.0", 1)),
               "POST /api/uninstall/close HTTP/1.1\r\nHost: 127.0.0.1:50123\r\n"
               "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    PageOwner keyed = owner("1.0.0", 1);
+    keyed.key = "k3y";
+    EXPECT_EQ(page_close_request(keyed),
+              "POST /api/uninstall/close HTTP/1.1\r\nHost: 127.0.0.1:50123\r\n"
+              "X-Tessarine-Key: k3y\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
 // A newer setup closes an older page's window by its title, which the page's own <title> gives,

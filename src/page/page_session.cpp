@@ -3,10 +3,12 @@
 #include <string>
 
 #include "host/files.h"
+#include "host/log.h"
 #include "host/socket.h"
 #include "page/address.h"
 #include "page/app_window.h"
 #include "page/page_lock.h"
+#include "page/session_key.h"
 
 namespace tessarine {
 namespace {
@@ -31,6 +33,19 @@ bool run_page_session(const PageSessionOptions& options, PageSite& site) {
     }
     if (!site.locked(release)) return true;
 
+    // The page's address carries the session's key, and every request to the session but the
+    // product image's must carry it too: no other program of this machine, nor a web page, can
+    // reach the routes. A session for a port file is driven by whoever asked for the file.
+    std::string key;
+    if (!options.port_file) {
+        host::Result<std::string> made = make_session_key();
+        if (!made) {
+            host::log_step("session key", made.error());
+            return true;
+        }
+        key = std::move(*made);
+    }
+
     // Without a listener there is no page to show; the session ends quietly, with status 0.
     host::Result<std::unique_ptr<Listener>> bound = host::bind_loopback_listener();
     if (!bound) return true;
@@ -41,7 +56,7 @@ bool run_page_session(const PageSessionOptions& options, PageSite& site) {
         (void)host::system_files().write(*options.port_file, std::to_string(listener.port()));
     } else {
         PageShown shown =
-            show_in_app_window(loopback_address(listener.port()), window_size(options.kind));
+            show_in_app_window(page_address(listener.port(), key), window_size(options.kind));
         if (!shown.ok) return false;
         // A later start finds this session by its port and its window, or its page in the
         // browser.
@@ -49,6 +64,7 @@ bool run_page_session(const PageSessionOptions& options, PageSite& site) {
         owner.port = listener.port();
         owner.browser_process_id = shown.browser_process_id;
         owner.default_browser = shown.default_browser;
+        owner.key = key;
         lock->announce(owner);
     }
 
@@ -56,7 +72,8 @@ bool run_page_session(const PageSessionOptions& options, PageSite& site) {
     site.started(start);
     StopFlag stop{false};
     PagePresence presence;
-    ServeOptions serve{.idle_rule = !options.port_file, .start = start, .presence = &presence};
+    ServeOptions serve{
+        .idle_rule = !options.port_file, .start = start, .presence = &presence, .key = key};
     serve_loop(listener, stop, serve, [&](const ParsedRequest& request, Responder& out) {
         site.answer(request, out, stop, presence);
     });

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "server/http.h"
 #include "server/reply.h"
@@ -65,6 +67,9 @@ struct ServeOptions {
     RequestLimits limits{};  // the bounds past which a request is answered 413
     // What the page said of itself, kept by the routes; without it the page is taken to be in view.
     const QuietLimit* presence = nullptr;
+    // The session key that every request but the product image's carries; empty when none is
+    // needed (a session for a port file), and then every request counts for the idle rule.
+    std::string key{};
 };
 
 inline constexpr std::chrono::milliseconds kPollInterval{30};
@@ -72,15 +77,23 @@ inline constexpr std::chrono::seconds kIdleAfterStart{20};
 
 // Serves until the stop flag is set, the idle rule fires or accepting fails. The idle rule: more
 // than 20 seconds since the start and more than the presence's quiet limit (10 seconds for a page
-// in view) since the last connection. Requests from other
-// sites or pages are refused before the handler sees them.
+// in view) since the last connection that counts: one whose request carries the session key, or
+// any one when there is no key. Requests from other sites or pages, and without the key, are
+// refused before the handler sees them.
 void serve_loop(Listener& listener, const StopFlag& stop, const ServeOptions& options,
                 const RouteHandler& handler);
 
-// Reads one request from `connection` and answers it: the handler for a request that may go on,
-// 403 for one from another site or page, 413 for one over `limits`, nothing for a connection that
-// sent nothing.
-void serve_connection(Connection& connection, std::uint16_t port, const RequestLimits& limits,
-                      const RouteHandler& handler);
+// What serve_connection made of a connection.
+enum class Answered {
+    page,     // the page's own request, or any when no key is needed: it counts for the idle rule
+    refused,  // a request without the key (or with another), too large or foreign; or none
+};
+
+// Reads one request from `connection` and answers it: the handler for a request that may go on
+// (its target without the key), 403 for one from another site or page or, when `key` is not
+// empty, for one that does not carry it (GET of the product image aside), 413 for one over
+// `limits`, nothing for a connection that sent nothing.
+Answered serve_connection(Connection& connection, std::uint16_t port, const RequestLimits& limits,
+                        std::string_view key, const RouteHandler& handler);
 
 }  // namespace tessarine

@@ -321,7 +321,7 @@ Served serve_one(std::vector<std::string> pieces, std::uint16_t port = kPort,
     Served served;
     {
         FakeConnection connection(served.world, "c", std::move(pieces), false);
-        serve_connection(connection, port, limits,
+        serve_connection(connection, port, limits, "",
                          [&](const ParsedRequest& request, Responder& out) {
                              served.targets.push_back(request.target);
                              out.write("HTTP/1.1 200 OK\r\n\r\n");
@@ -417,6 +417,98 @@ TEST(ServeConnection, AnswersNothingWhenNothingArrived) {
     Served served = serve_one({});
     EXPECT_TRUE(served.targets.empty());
     EXPECT_EQ(served.world.events, (std::vector<std::string>{"read c", "close c"}));
+}
+
+}  // namespace
+}  // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+// A session with a key: each request as the handler sees it, or the refusal written.
+TEST(ServeConnection, WithAKeyOnlyRequestsThatCarryItReachTheHandler) {
+    const std::string key = "AbCdEfGhIjKlMnOpQrStUv-_";
+    struct Case {
+        std::string request;
+        std::optional<std::string> routed;  // the target the handler saw; none: 403
+        Answered answered;
+    };
+    const std::string head = " HTTP/1.1\r\n" + kOwnHost;
+    const Case cases[] = {
+        {"GET /" + head + "\r\n", std::nullopt, Answered::refused},
+        {"GET /?key=" + key + head + "\r\n", "/", Answered::page},
+        {"GET /?key=" + std::string(24, 'A') + head + "\r\n", std::nullopt, Answered::refused},
+        {"POST /api/uninstall/run" + head + "X-Tessarine-Key: " + key + "\r\n\r\n",
+         "/api/uninstall/run", Answered::page},
+        {"POST /api/uninstall/run" + head + "X-Tessarine-Key: " + std::string(24, 'A') +
+             "\r\n\r\n",
+         std::nullopt, Answered::refused},
+        {"GET /api/setup/close?explicit=1&key=" + key + head + "\r\n",
+         "/api/setup/close?explicit=1", Answered::page},
+        {"GET /api/setup/close?explicit=1" + head + "\r\n", std::nullopt, Answered::refused},
+        // The product image stays open, and a key-less request for it does not count.
+        {"GET /tessarine_icon.png" + head + "\r\n", "/tessarine_icon.png", Answered::refused},
+        {"POST /tessarine_icon.png" + head + "\r\n", std::nullopt, Answered::refused},
+        {"GET /tessarine_icon.png?x=1" + head + "\r\n", std::nullopt, Answered::refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        World world;
+        std::vector<std::string> targets;
+        Answered answered;
+        {
+            FakeConnection connection(world, "c", {c.request}, false);
+            answered = serve_connection(connection, kPort, {}, key,
+                                        [&](const ParsedRequest& request, Responder& out) {
+                                            targets.push_back(request.target);
+                                            out.write("HTTP/1.1 200 OK\r\n\r\n");
+                                        });
+        }
+        EXPECT_EQ(answered, c.answered);
+        if (c.routed) {
+            EXPECT_EQ(targets, std::vector<std::string>{*c.routed});
+        } else {
+            EXPECT_TRUE(targets.empty());
+            EXPECT_EQ(without_reads(world.events),
+                      (std::vector<std::string>{"write c HTTP/1.1 403 Forbidden", "close c"}));
+        }
+    }
+}
+
+TEST(ServeLoop, RequestsWithoutTheKeyKeepNoSessionAlive) {
+    const std::string key = "k3y";
+    auto keyed = [&](Duration at, const std::string& target) {
+        return Arrival{at, "page", {"GET " + target + " HTTP/1.1\r\n" + kOwnHost + "\r\n"}};
+    };
+    struct Case {
+        const char* name;
+        std::vector<Arrival> arrivals;
+        Duration ended;
+        std::size_t handled;
+    };
+    const Case cases[] = {
+        {"the page's heartbeat counts", {keyed(15s, "/api/setup/heartbeat?key=k3y")}, 26s, 1},
+        {"one without the key does not",
+         {keyed(15s, "/api/setup/heartbeat"), keyed(16s, "/api/setup/heartbeat?key=bad")}, 21s, 0},
+        {"nor a silent connection", {Arrival{15s, "mute", {}, true}}, 21s, 0},
+        {"nor the product image", {keyed(15s, "/tessarine_icon.png")}, 21s, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session run;
+        FakeListener listener(run.world, c.arrivals);
+        ServeOptions options;
+        options.start = run.world.start;
+        options.now = [&] { return run.world.now; };
+        options.key = key;
+        std::size_t handled = 0;
+        serve_loop(listener, run.stop, options, [&](const ParsedRequest&, Responder& out) {
+            ++handled;
+            out.write(kFixedJsonReply);
+        });
+        EXPECT_EQ(run.world.since_start(), c.ended);
+        EXPECT_EQ(handled, c.handled);
+    }
 }
 
 }  // namespace

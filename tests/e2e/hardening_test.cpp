@@ -47,7 +47,7 @@ TEST(Hardening, CrossSiteUninstallRunIsRefusedWithNothingDone) {
     auto page = start_uninstall_page(program, sandbox);
     ASSERT_TRUE(page);
     Process* process = &page->process;
-    const std::optional<std::uint16_t> port = page->port;
+    const std::optional<PageAddress> port = page->port;  // with the key: refused all the same
 
     const std::string wipe = R"({"wipeDocs":true})";
     EXPECT_EQ(talk(*port, request("POST", "/api/uninstall/run", wipe, "Origin: https://evil.example\r\n")),
@@ -67,16 +67,17 @@ TEST(Hardening, CrossSiteUninstallRunIsRefusedWithNothingDone) {
 
 // The status line of what the session answers to a request with a head of exactly `head_bytes`
 // bytes before the blank line, or to a POST that declares and sends `body_bytes` bytes.
-std::string status_for_head(std::uint16_t port, std::size_t head_bytes) {
-    std::string head = "GET /nothing HTTP/1.1\r\nX-Fill: ";
+// The page's key is one of the head's lines.
+std::string status_for_head(const PageAddress& port, std::size_t head_bytes) {
+    std::string head = "GET /nothing HTTP/1.1\r\nX-Tessarine-Key: " + port.key + "\r\nX-Fill: ";
     head.append(head_bytes - head.size(), 'a');
-    std::string reply = talk(port, head + "\r\n\r\n").value_or("");
+    std::string reply = talk(port.port, head + "\r\n\r\n").value_or("");
     return reply.substr(0, reply.find("\r\n"));
 }
-std::string status_for_body(std::uint16_t port, std::size_t body_bytes) {
-    std::string reply = talk(port, "POST /nothing HTTP/1.1\r\nContent-Length: " +
-                                       std::to_string(body_bytes) + "\r\n\r\n" +
-                                       std::string(body_bytes, 'b'))
+std::string status_for_body(const PageAddress& port, std::size_t body_bytes) {
+    std::string reply = talk(port.port, "POST /nothing HTTP/1.1\r\nX-Tessarine-Key: " + port.key +
+                                            "\r\nContent-Length: " + std::to_string(body_bytes) +
+                                            "\r\n\r\n" + std::string(body_bytes, 'b'))
                             .value_or("");
     return reply.substr(0, reply.find("\r\n"));
 }
@@ -87,10 +88,11 @@ TEST(Hardening, BothSessionsTakeRequestsUpTo64KiBOfHeadAnd1MiBOfBody) {
     ASSERT_TRUE(setup);
     auto uninstall = start_uninstall_page(sandbox.root / "app" / "Tessarine.exe", sandbox);
     ASSERT_TRUE(uninstall);
-    const std::optional<std::uint16_t> uninstall_port = uninstall->port;
+    const std::optional<PageAddress> uninstall_port = uninstall->port;
 
-    for (std::uint16_t port : {setup->port, *uninstall_port}) {
-        SCOPED_TRACE(port == setup->port ? "setup session" : "uninstall session");
+    // The session for a port file needs no key.
+    for (const PageAddress& port : {PageAddress{.port = setup->port, .key = ""}, *uninstall_port}) {
+        SCOPED_TRACE(port.port == setup->port ? "setup session" : "uninstall session");
         EXPECT_EQ(status_for_head(port, 64 * 1024), "HTTP/1.1 404 Not Found");
         EXPECT_EQ(status_for_head(port, 64 * 1024 + 1), "HTTP/1.1 413 Content Too Large");
         EXPECT_EQ(status_for_body(port, 1024 * 1024), "HTTP/1.1 404 Not Found");
