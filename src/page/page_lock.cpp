@@ -107,7 +107,9 @@ void PageLock::announce(const PageOwner& owner) {
 PageOwner this_page_owner(PageKind kind) {
     PageOwner owner{.version = std::string(product::kVersion.text()),
                     .process_id = host::current_process_id(),
-                    .kind = kind};
+                    .kind = kind,
+                    .default_browser = false,
+                    .key = {}};
     if (host::Result<host::FileIdentity> identity = host::running_program_identity()) {
         owner.program_volume = identity->volume;
         owner.program_index = identity->index;

@@ -2,8 +2,10 @@
 // trickling requests. Every web page the user visits can reach 127.0.0.1.
 
 #include <gtest/gtest.h>
+#include <winsock2.h>
 
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "support/harness.h"
@@ -119,7 +121,8 @@ TEST(Hardening, OversizedAndTricklingClientsDoNotHoldUpTheHeartbeat) {
     EXPECT_TRUE(endless->starts_with("HTTP/1.1 413 ")) << endless->substr(0, 40);
 
     // A client that sends a byte every two seconds never goes quiet for five, but the whole
-    // request has ten seconds; a heartbeat queued behind it is answered right after.
+    // request has ten seconds, and then what arrived is the request; a heartbeat sent meanwhile is
+    // answered at once.
     auto start = std::chrono::steady_clock::now();
     auto trickle = std::async(std::launch::async, [&] {
         std::vector<std::string> bytes;
@@ -130,10 +133,90 @@ TEST(Hardening, OversizedAndTricklingClientsDoNotHoldUpTheHeartbeat) {
     auto heartbeat = session->send(request("GET", "/api/setup/heartbeat"));
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(heartbeat, kHeartbeatReply);
-    EXPECT_LT(waited, 13s) << "the trickling request holds the loop at most ten seconds";
-    EXPECT_GE(waited, 9s);
-    trickle.wait();
+    EXPECT_LT(waited, 2500ms) << "the trickling request holds nothing up";
+    std::optional<std::string> trickled = trickle.get();
+    const auto cut = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(reply_status(trickled.value_or("")), 0) << "answered as it stood at the deadline";
+    EXPECT_GE(cut, 9s);
+    EXPECT_LT(cut, 14s);
     session->close();
+}
+
+// A client connection held open, sending nothing.
+class SilentClient {
+public:
+    explicit SilentClient(std::uint16_t port) : socket_(open_socket()) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = socket_ != INVALID_SOCKET &&
+                     connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SilentClient() {
+        if (socket_ != INVALID_SOCKET) closesocket(socket_);
+    }
+    SilentClient(const SilentClient&) = delete;
+    SilentClient& operator=(const SilentClient&) = delete;
+    bool connected() const { return connected_; }
+
+private:
+    static SOCKET open_socket() {
+        static const bool started = [] {
+            WSADATA data;
+            return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        }();
+        return started ? ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
+    }
+
+    SOCKET socket_;
+    bool connected_ = false;
+};
+
+// Eight silent connections and one trickling a byte every two seconds, opened before the page's
+// heartbeat, hold it up in neither session: it is answered within two seconds, again and again.
+TEST(Hardening, SilentAndTricklingConnectionsLeaveThePageAnsweredAtOnce) {
+    Sandbox sandbox("hardening-silent");
+    auto setup = SetupSession::start(sandbox);
+    ASSERT_TRUE(setup);
+    auto uninstall = start_uninstall_page(sandbox.root / "app" / "Tessarine.exe", sandbox);
+    ASSERT_TRUE(uninstall);
+    const PageAddress uninstall_page = uninstall->port;
+
+    struct Case {
+        const char* name;
+        PageAddress page;
+        std::string heartbeat;
+    };
+    const Case cases[] = {
+        {"setup session", {.port = setup->port, .key = ""}, "/api/setup/heartbeat"},
+        {"uninstall session", uninstall_page, "/api/uninstall/heartbeat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<SilentClient>> silent;
+        for (int i = 0; i < 8; ++i) {
+            silent.push_back(std::make_unique<SilentClient>(c.page.port));
+            ASSERT_TRUE(silent.back()->connected());
+        }
+        auto trickle = std::async(std::launch::async, [&] {
+            std::vector<std::string> bytes;
+            for (char b : std::string_view("GET /api/x")) bytes.emplace_back(1, b);
+            return talk(c.page.port, bytes, 2s, 20s);
+        });
+        std::this_thread::sleep_for(500ms);
+        for (int round = 0; round < 3; ++round) {
+            const auto sent = std::chrono::steady_clock::now();
+            EXPECT_EQ(talk(c.page, request("GET", c.heartbeat)), kHeartbeatReply);
+            const auto waited = std::chrono::steady_clock::now() - sent;
+            EXPECT_LT(waited, 2s) << std::chrono::duration_cast<std::chrono::milliseconds>(waited);
+            std::this_thread::sleep_for(1s);
+        }
+        trickle.wait();
+    }
+    talk(uninstall_page, request("POST", "/api/uninstall/close?explicit=1"));
+    EXPECT_EQ(uninstall->process.wait(20s), 0u);
+    setup->close();
 }
 
 }  // namespace
