@@ -13,8 +13,7 @@ namespace {
 
 // Edge rewrites its Preferences after the first run, so an existing file stays as it is. A seed
 // that cannot be written only means that Edge shows its first-run pages.
-void seed_profile(const Path& profile) {
-    host::Files& files = host::system_files();
+void seed_profile(const Path& profile, host::Files& files) {
     (void)host::make_folders(profile / L"Default", files);
     (void)files.write_new(profile / L"First Run", "");
     (void)files.write_new(profile / L"Default" / L"Preferences", kEdgePreferences);
@@ -22,7 +21,9 @@ void seed_profile(const Path& profile) {
 
 }  // namespace
 
-Path app_profile_directory() { return host::temp_directory() / product::kSetupEdgeProfile.wtext(); }
+Path app_profile_directory(const host::Environment& environment) {
+    return environment.temp_directory() / product::kSetupEdgeProfile.wtext();
+}
 
 std::vector<std::wstring> edge_arguments(std::string_view url, std::string_view window_size,
                                          const Path& profile, host::AppTheme theme) {
@@ -44,19 +45,20 @@ std::vector<std::wstring> edge_arguments(std::string_view url, std::string_view 
     };
 }
 
-Path find_edge_path() {
+Path find_edge_path(host::Files& files) {
     for (const wchar_t* fixed :
          {L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
           L"C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe"}) {
-        if (host::kind_of(fixed) == host::Kind::file) return fixed;
+        if (host::kind_of(fixed, files) == host::Kind::file) return fixed;
     }
     return L"msedge.exe";
 }
 
-host::Result<std::uint32_t> launch_app_window(std::string_view url, std::string_view window_size) {
-    Path profile = app_profile_directory();
-    seed_profile(profile);
-    Path edge = find_edge_path();
+host::Result<std::uint32_t> launch_app_window(host::Machine& machine, std::string_view url,
+                                              std::string_view window_size) {
+    Path profile = app_profile_directory(machine.environment);
+    seed_profile(profile, machine.files);
+    Path edge = find_edge_path(machine.files);
     // Granting the foreground is a courtesy to the window, also to the default browser's when
     // there is no Edge; it may be refused.
     host::allow_foreground(std::nullopt);
@@ -67,19 +69,20 @@ host::Result<std::uint32_t> launch_app_window(std::string_view url, std::string_
         }
         edge = *found;
     }
-    host::Result<std::uint32_t> id = host::start_program(
+    host::Result<std::uint32_t> id = machine.processes.start_program(
         edge, edge_arguments(url, window_size, profile, host::user_app_theme()));
     if (id) host::allow_foreground(*id);
     return id;
 }
 
-PageShown show_in_app_window(std::string_view url, std::string_view window_size) {
-    host::Result<std::uint32_t> edge = launch_app_window(url, window_size);
+PageShown show_in_app_window(host::Machine& machine, std::string_view url,
+                             std::string_view window_size) {
+    host::Result<std::uint32_t> edge = launch_app_window(machine, url, window_size);
     if (!edge) {
         // Without Edge the page opens in the default browser, whose window is not the product's,
         // so no watcher looks for it. Without a browser either, the session still serves, nobody
         // connects, and it ends by its idle rule.
-        return {.default_browser = host::open_in_default_browser(url).has_value()};
+        return {.default_browser = machine.shell.open_address(url).has_value()};
     }
     return {.ok = host::start_window_watcher(is_app_window_title), .browser_process_id = *edge};
 }

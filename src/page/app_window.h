@@ -12,6 +12,7 @@
 #include "base/path.h"
 #include "host/app_window.h"
 #include "host/error.h"
+#include "host/machine.h"
 
 namespace tessarine {
 
@@ -22,7 +23,7 @@ inline constexpr std::string_view kEdgePreferences =
     R"("distribution":{"skip_first_run_ui":true,"do_not_create_desktop_shortcut":true}})";
 
 // The Edge profile folder of both sessions, in the temporary folder.
-Path app_profile_directory();
+Path app_profile_directory(const host::Environment& environment);
 
 // The arguments Edge gets, in order; the last one gives the window and the page the light or the
 // dark theme.
@@ -31,10 +32,11 @@ std::vector<std::wstring> edge_arguments(std::string_view url, std::string_view 
                                          host::AppTheme theme = host::AppTheme::light);
 
 // The first of the fixed Edge paths that is a regular file, else the bare name "msedge.exe".
-Path find_edge_path();
+Path find_edge_path(host::Files& files);
 
 // Seeds the profile, starts Edge on `url` and grants it the foreground. Gives Edge's process id.
-[[nodiscard]] host::Result<std::uint32_t> launch_app_window(std::string_view url,
+[[nodiscard]] host::Result<std::uint32_t> launch_app_window(host::Machine& machine,
+                                                            std::string_view url,
                                                             std::string_view window_size);
 
 // How showing a page went.
@@ -47,7 +49,8 @@ struct PageShown {
 // What both sessions do: launch_app_window and, when Edge started, the window watcher. When Edge
 // did not start, the page opens in the user's default browser, without a watcher. Not ok only
 // when Edge started but the watcher thread could not be created: the session cannot go on.
-[[nodiscard]] PageShown show_in_app_window(std::string_view url, std::string_view window_size);
+[[nodiscard]] PageShown show_in_app_window(host::Machine& machine, std::string_view url,
+                                           std::string_view window_size);
 
 // Asks the windows that show one of the two pages (their titles exactly the pages' own) to close,
 // only those of `browser_process` when it is given. Gives how many were asked.

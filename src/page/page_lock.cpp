@@ -5,7 +5,6 @@
 
 #include "base/product.h"
 #include "host/log.h"
-#include "host/shell.h"
 #include "host/socket.h"
 #include "host/system.h"
 #include "page/address.h"
@@ -74,11 +73,11 @@ void ask_to_close(const std::optional<PageOwner>& holder) {
 // address made from the holder's port and key (so always a loopback address of the session's own
 // form);
 // an app window is brought to the front, when it shows up within about three seconds.
-void show_open_page(const std::optional<PageOwner>& holder) {
+void show_open_page(host::Shell& shell, const std::optional<PageOwner>& holder) {
     if (holder && holder->default_browser && holder->port != 0) {
         // The log names the server, never the key.
         host::log_step("show the open page " + loopback_address(holder->port),
-                       host::open_in_default_browser(page_address(holder->port, holder->key)),
+                       shell.open_address(page_address(holder->port, holder->key)),
                        "opened in the default browser");
         return;
     }
@@ -117,8 +116,9 @@ PageOwner this_page_owner(PageKind kind) {
     return owner;
 }
 
-std::optional<PageLock> take_page_lock(PageKind kind) {
-    const std::wstring localappdata = host::environment_variable(L"LOCALAPPDATA").value_or(L"");
+std::optional<PageLock> take_page_lock(host::Machine& machine, PageKind kind) {
+    const std::wstring localappdata =
+        machine.environment.variable(L"LOCALAPPDATA").value_or(L"");
     const PageOwner mine = this_page_owner(kind);
     std::optional<PageLock> lock = PageLock::take(localappdata);
     if (!lock) {
@@ -136,7 +136,7 @@ std::optional<PageLock> take_page_lock(PageKind kind) {
             host::log_step("page lock", "held", owner_text(holder));
         }
         if (!lock) {
-            show_open_page(holder);
+            show_open_page(machine.shell, holder);
             return std::nullopt;
         }
     }

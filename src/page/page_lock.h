@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "host/machine.h"
 #include "host/named_mutex.h"
 #include "host/shared_block.h"
 #include "page/page_kind.h"
@@ -43,6 +44,6 @@ private:
 // close route and its page window), and the lock is waited for, about fifteen seconds at most.
 // Otherwise, or when the wait runs out, the open session's window is brought to the front, if it
 // shows up within about three seconds, and there is nothing: the start has nothing more to do.
-[[nodiscard]] std::optional<PageLock> take_page_lock(PageKind kind);
+[[nodiscard]] std::optional<PageLock> take_page_lock(host::Machine& machine, PageKind kind);
 
 }  // namespace tessarine

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "host/files.h"
 #include "host/log.h"
 #include "host/socket.h"
 #include "page/address.h"
@@ -20,14 +19,15 @@ std::string_view window_size(PageKind kind) {
 
 }  // namespace
 
-bool run_page_session(const PageSessionOptions& options, PageSite& site) {
+bool run_page_session(host::Machine& machine, const PageSessionOptions& options,
+                      PageSite& site) {
     // One page per user, whether setup's or the uninstall's: a start while another page is open
     // shows that page instead. The lock is held until the session has ended, also through what
     // the site does then. A session for a port file shows no page and takes no lock.
     std::optional<PageLock> lock;
     std::function<void()> release;
     if (!options.port_file) {
-        lock = take_page_lock(options.kind);
+        lock = take_page_lock(machine, options.kind);
         if (!lock) return true;
         release = [&lock] { lock->release(); };
     }
@@ -53,10 +53,10 @@ bool run_page_session(const PageSessionOptions& options, PageSite& site) {
 
     if (options.port_file) {
         // Whoever asked for the port file waits for it; there is nobody else to tell.
-        (void)host::system_files().write(*options.port_file, std::to_string(listener.port()));
+        (void)machine.files.write(*options.port_file, std::to_string(listener.port()));
     } else {
-        PageShown shown =
-            show_in_app_window(page_address(listener.port(), key), window_size(options.kind));
+        PageShown shown = show_in_app_window(machine, page_address(listener.port(), key),
+                                             window_size(options.kind));
         if (!shown.ok) return false;
         // A later start finds this session by its port and its window, or its page in the
         // browser.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/path.h"
+#include "host/machine.h"
 #include "page/page_kind.h"
 #include "page/page_presence.h"
 #include "server/http.h"
@@ -43,6 +44,7 @@ struct PageSessionOptions {
 // The session of one page. A start while another page is open shows that page and ends here (or
 // takes it over, page/page_lock.h); without a listener there is no page to show, and the session
 // ends quietly. False when the page's window could not be watched and nothing was served.
-[[nodiscard]] bool run_page_session(const PageSessionOptions& options, PageSite& site);
+[[nodiscard]] bool run_page_session(host::Machine& machine, const PageSessionOptions& options,
+                                    PageSite& site);
 
 }  // namespace tessarine

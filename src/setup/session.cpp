@@ -17,8 +17,12 @@ namespace tessarine {
 namespace {
 
 struct SetupSession final : SetupWork, PageSite {
+    explicit SetupSession(host::Machine& machine)
+        : install_context{.machine = machine, .appdata = {}}, dialogs(machine) {}
+
     ProposedFolders proposed;
     InstallContext install_context;
+    MachineFolderDialogs dialogs;
     Clock::time_point start;
 
     std::string page() override {
@@ -27,9 +31,9 @@ struct SetupSession final : SetupWork, PageSite {
     }
     std::span<const char> image() override { return assets::product_image(); }
     std::uint64_t count_boards(std::string_view folder_text) override {
-        return tessarine::count_boards(Path::from_text(folder_text));
+        return tessarine::count_boards(Path::from_text(folder_text), install_context.machine.files);
     }
-    std::string pick_folder() override { return tessarine::pick_folder(system_folder_dialogs()); }
+    std::string pick_folder() override { return tessarine::pick_folder(dialogs); }
     const ProposedFolders& proposed_folders() override { return proposed; }
     InstallAnswer install(const InstallRequest& request) override {
         InstallOutcome outcome = run_install(request, install_context);
@@ -55,11 +59,11 @@ struct SetupSession final : SetupWork, PageSite {
 
 }  // namespace
 
-bool run_native_install_cli(const SetupOptions& options) {
-    SetupSession session;
-    host::Result<Path> program = host::running_program_path();
-    const Place install_dir = default_install_folder();
-    const Place appdata = appdata_folder();
+bool run_native_install_cli(host::Machine& machine, const SetupOptions& options) {
+    SetupSession session(machine);
+    host::Result<Path> program = machine.program.path();
+    const Place install_dir = default_install_folder(machine.environment);
+    const Place appdata = appdata_folder(machine.environment);
     // Without them the page could only propose folders that are not the user's.
     for (const Place* place : {&install_dir, &appdata}) {
         if (!*place) host::log_step("setup page", "not shown", place->error());
@@ -68,9 +72,10 @@ bool run_native_install_cli(const SetupOptions& options) {
     session.install_context.appdata = appdata->native();
     session.install_context.language = options.language;
     session.proposed.install_dir = install_dir->text();
-    session.proposed.boards_dir = boards_folder().text();
+    session.proposed.boards_dir = boards_folder(machine.environment, machine.files).text();
 
-    return run_page_session({.kind = PageKind::setup, .port_file = options.port_file}, session);
+    return run_page_session(machine, {.kind = PageKind::setup, .port_file = options.port_file},
+                            session);
 }
 
 }  // namespace tessarine

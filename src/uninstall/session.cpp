@@ -18,7 +18,7 @@ namespace tessarine {
 namespace {
 
 // Force-stops every other running Tessarine.exe, so that none holds a file the cleanup removes.
-void kill_other_instances() {
+void kill_other_instances(host::Machine& machine) {
     std::string command = "Get-Process -Name '" + std::string(product::kName.text()) +
                           "' -ErrorAction SilentlyContinue | Where-Object { $_.Id -ne " +
                           std::to_string(host::current_process_id()) +
@@ -26,12 +26,16 @@ void kill_other_instances() {
     const std::array<std::wstring, 3> arguments{L"-NoProfile", L"-Command",
                                                 wide_from_utf8(command)};
     // A copy that would not stop keeps its files; the cleanup removes what it can around it.
-    host::log_step("stop other instances",
-                   host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden),
-                   "done");
+    host::log_step(
+        "stop other instances",
+        machine.processes.run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden),
+        "done");
 }
 
 struct UninstallSession final : UninstallWork, PageSite {
+    explicit UninstallSession(host::Machine& machine) : machine(machine) {}
+
+    host::Machine& machine;
     std::string boards_dir_text;
     assets::Language language = assets::Language::english;
     bool uninstall_done = false;
@@ -44,12 +48,12 @@ struct UninstallSession final : UninstallWork, PageSite {
     }
     std::span<const char> image() override { return assets::product_image(); }
     UninstallOutcome uninstall(bool wipe) override {
-        kill_other_instances();
+        kill_other_instances(machine);
         UninstallOutcome outcome;
-        outcome.boards = perform_clean_uninstall_cleanup(wipe, BoardCount::always);
+        outcome.boards = perform_clean_uninstall_cleanup(machine, wipe, BoardCount::always);
         // Set aside now, not when the page closes: an install made while the page stays open keeps
         // its files.
-        SelfRemovalPlan aside = set_aside_own_files();
+        SelfRemovalPlan aside = set_aside_own_files(machine);
         for (const std::wstring& file : aside.left_in_place) {
             outcome.in_use.push_back(utf8_from_wide(file));
         }
@@ -60,7 +64,7 @@ struct UninstallSession final : UninstallWork, PageSite {
 
     // The lock is held until the process ends, also through the self-removal.
     bool locked(std::function<void()>) override {
-        boards_dir_text = boards_folder().text();
+        boards_dir_text = boards_folder(machine.environment, machine.files).text();
         return true;
     }
     void started(Clock::time_point) override {}
@@ -69,16 +73,17 @@ struct UninstallSession final : UninstallWork, PageSite {
         dispatch_uninstall_request(request, out, *this, stop, presence);
     }
     void ended() override {
-        if (uninstall_done) schedule_binary_self_removal_and_exit(removal);
+        if (uninstall_done) schedule_binary_self_removal_and_exit(machine, removal);
     }
 };
 
 }  // namespace
 
-bool run_native_uninstall_cli(assets::Language language) {
-    UninstallSession session;
+bool run_native_uninstall_cli(host::Machine& machine, assets::Language language) {
+    UninstallSession session(machine);
     session.language = language;
-    return run_page_session({.kind = PageKind::uninstall, .port_file = std::nullopt}, session);
+    return run_page_session(machine, {.kind = PageKind::uninstall, .port_file = std::nullopt},
+                            session);
 }
 
 }  // namespace tessarine
