@@ -6,18 +6,10 @@
 #include "host/windows.h"
 
 namespace tessarine::host {
-namespace {
-
-struct Unmap {
-    void operator()(const void* view) const { UnmapViewOfFile(view); }
-};
-using View = std::unique_ptr<const void, Unmap>;
-
-}  // namespace
 
 struct SharedBlock::Held {
     KernelHandle block;
-    std::unique_ptr<void, Unmap> view;
+    MappedView view;
     std::size_t size = 0;
 };
 
@@ -30,13 +22,10 @@ std::optional<SharedBlock> SharedBlock::create(const std::wstring& name, std::si
     KernelHandle block(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                           static_cast<DWORD>(size), name.c_str()));
     if (!block) return std::nullopt;
-    void* view = MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, size);
-    if (view == nullptr) return std::nullopt;
-    auto held = std::make_unique<Held>();
-    held->block = std::move(block);
-    held->view.reset(view);
-    held->size = size;
-    return SharedBlock(std::move(held));
+    MappedView view(MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, size));
+    if (!view) return std::nullopt;
+    return SharedBlock(std::make_unique<Held>(
+        Held{.block = std::move(block), .view = std::move(view), .size = size}));
 }
 
 void SharedBlock::write(std::string_view bytes) {
@@ -45,7 +34,7 @@ void SharedBlock::write(std::string_view bytes) {
 
 struct SharedBlockReader::Held {
     KernelHandle block;
-    View view;
+    MappedView view;
     std::size_t size = 0;
 };
 
@@ -58,13 +47,10 @@ std::optional<SharedBlockReader> SharedBlockReader::open(const std::wstring& nam
                                                          std::size_t size) {
     KernelHandle block(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
     if (!block) return std::nullopt;
-    const void* view = MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, size);
-    if (view == nullptr) return std::nullopt;
-    auto held = std::make_unique<Held>();
-    held->block = std::move(block);
-    held->view.reset(view);
-    held->size = size;
-    return SharedBlockReader(std::move(held));
+    MappedView view(MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, size));
+    if (!view) return std::nullopt;
+    return SharedBlockReader(std::make_unique<Held>(
+        Held{.block = std::move(block), .view = std::move(view), .size = size}));
 }
 
 std::string SharedBlockReader::read() const {

@@ -49,9 +49,9 @@ Path find_edge_path(host::Files& files) {
     for (const wchar_t* fixed :
          {L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
           L"C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe"}) {
-        if (host::kind_of(fixed, files) == host::Kind::file) return fixed;
+        if (host::kind_of(Path(fixed), files) == host::Kind::file) return Path(fixed);
     }
-    return L"msedge.exe";
+    return Path(L"msedge.exe");
 }
 
 host::Result<std::uint32_t> launch_app_window(host::Machine& machine, std::string_view url,
