@@ -112,9 +112,9 @@ inline constexpr Fact kUninstallPageTitle = Fact("Uninstall ") + kName;
 inline constexpr Fact kPostInstallScriptPrefix = "tessarine_setup_post";
 inline constexpr Fact kPostInstallScriptExtension = ".ps1";
 
-// The exit status of an unattended install (--silent) and of a repair (--repair), which package
-// managers map to their answers; the packaging manifests and the administrators' notes list the
-// same numbers. Every other course ends with 0.
+// The exit status of an unattended install (--silent), of a repair (--repair) and of a silent
+// uninstall, which package managers map to their answers; the packaging manifests and the
+// administrators' notes list the same numbers. The pages end with 0.
 enum class SilentExit : int {
     installed = 0,          // installed, and everything asked for reads back as asked
     usage_error = 1,        // an option without its value, or a folder that is not a full path
@@ -123,6 +123,8 @@ enum class SilentExit : int {
     not_integrated = 4,     // installed and registered, but a shortcut or the file type is missing
     nothing_to_repair = 5,  // a repair found no install recorded for this user
     system_account = 6,     // run as LocalSystem or in session 0, for no user: nothing was done
+    newer_installed = 7,    // a repair found a newer version installed: nothing was changed
+    install_running = 8,    // another install or repair for this user did not end in time
 };
 
 }  // namespace tessarine::product
