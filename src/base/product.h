@@ -102,6 +102,9 @@ inline constexpr Fact kAppEdgeProfile = "TessarineAppProfile";
 // The named mutex that lets one page per user be open at a time, in the logon session's local
 // namespace and followed by a hash of the user's LOCALAPPDATA.
 inline constexpr Fact kPageLock = "TessarineSetupPage";
+// The named mutex that keeps a user's installs and repairs apart (the page's, --silent, --repair),
+// named as the page lock is.
+inline constexpr Fact kInstallLock = "TessarineInstall";
 // The two pages' titles, which their windows show: a newer setup closes an older one's page by
 // them.
 inline constexpr Fact kSetupPageTitle = Fact("Install ") + kName;

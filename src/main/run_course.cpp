@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/product.h"
+#include "host/install_lock.h"
 #include "host/log.h"
 #include "host/system.h"
 #include "server/page_text.h"
@@ -41,6 +42,17 @@ int watcher_failed() {
     return 101;
 }
 
+// Why the unattended courses must not run in this account, or nothing. An account that cannot be
+// told is taken for the user's own.
+std::optional<std::string> system_account() {
+    host::Result<host::RunningAccount> account = host::running_account();
+    if (!account) {
+        host::log_step("account", account.error());
+        return std::nullopt;
+    }
+    return system_account_problem(account->local_system, account->session);
+}
+
 }  // namespace
 
 int run_course(const CommandLine& command_line) {
@@ -62,17 +74,17 @@ int run_course(const CommandLine& command_line) {
         case Course::silent_install:
         case Course::repair: {
             product::SilentExit exit = product::SilentExit::usage_error;
-            host::Result<host::RunningAccount> account = host::running_account();
-            // An account that cannot be told is taken for the user's own.
-            if (!account) host::log_step("account", account.error());
-            std::optional<std::string> wrong_account =
-                account ? system_account_problem(account->local_system, account->session)
-                        : std::nullopt;
+            std::optional<std::string> wrong_account = system_account();
             if (command_line.usage_error) {
                 host::log_step("command line", "refused", *command_line.usage_error);
             } else if (wrong_account) {
                 host::log_step("account", "refused", *wrong_account);
                 exit = product::SilentExit::system_account;
+            } else if (std::optional<host::InstallLock> lock = host::take_install_lock(
+                           host::environment_variable(L"LOCALAPPDATA").value_or(L""),
+                           host::kInstallLockWait);
+                       !lock) {
+                exit = product::SilentExit::install_running;
             } else if (command_line.course == Course::repair) {
                 exit = run_repair();
             } else {
@@ -85,6 +97,14 @@ int run_course(const CommandLine& command_line) {
             return run_native_uninstall_cli(language) ? 0 : watcher_failed();
         case Course::silent_keep:
         case Course::silent_wipe:
+            // The system's account has no user whose install this is: its profile's would be
+            // removed, and the deployment tool would record success for the user who keeps it.
+            if (std::optional<std::string> wrong_account = system_account()) {
+                host::log_step("account", "refused", *wrong_account);
+                const auto exit = static_cast<int>(product::SilentExit::system_account);
+                host::log_step("exit", std::to_string(exit));
+                return exit;
+            }
             perform_clean_uninstall_cleanup(command_line.course == Course::silent_wipe);
             schedule_binary_self_removal_and_exit(set_aside_own_files());
     }

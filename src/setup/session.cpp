@@ -4,6 +4,7 @@
 #include "base/windows_path.h"
 #include "host/app_window.h"
 #include "host/files.h"
+#include "host/install_lock.h"
 #include "host/log.h"
 #include "host/page_lock.h"
 #include "host/socket.h"
@@ -22,6 +23,7 @@ namespace {
 struct SetupSession final : SetupWork {
     ProposedFolders proposed;
     InstallContext install_context;
+    std::wstring localappdata;  // names the install lock
     Clock::time_point start;
     StopFlag stop{false};
 
@@ -36,6 +38,15 @@ struct SetupSession final : SetupWork {
     std::string pick_folder() override { return tessarine::pick_folder(system_folder_dialogs()); }
     const ProposedFolders& proposed_folders() override { return proposed; }
     InstallAnswer install(const InstallRequest& request) override {
+        // One install per user at a time: a --silent or a second page's install in the middle of
+        // its own is waited for.
+        std::optional<host::InstallLock> lock =
+            host::take_install_lock(localappdata, host::kInstallLockWait);
+        if (!lock) {
+            return {.failure = std::string(assets::text(install_context.language,
+                                                        assets::Text::reply_install_running)),
+                    .launched = false};
+        }
         InstallOutcome outcome = run_install(request, install_context);
         if (!outcome) return {.failure = outcome.error().text, .launched = false};
         return {.failure = std::nullopt,
@@ -58,6 +69,7 @@ bool run_native_install_cli(const SetupOptions& options) {
     }
     if (!program || !install_dir || !appdata) return true;
     session.install_context.appdata = appdata->native();
+    session.localappdata = host::environment_variable(L"LOCALAPPDATA").value_or(L"");
     session.install_context.language = options.language;
     session.proposed.install_dir = install_dir->text();
     session.proposed.boards_dir = boards_folder().text();
