@@ -36,8 +36,15 @@ consteval Fact<A + B - 1> operator+(const Fact<A>& head, const Fact<B>& tail) {
 }
 
 // The version, from the build's project version: shown on both pages, recorded in the uninstall
-// entry and in the executable's manifest.
-inline constexpr Fact kVersion = TESSARINE_VERSION;
+// entry and in the executable's manifest. It is kept in the program once, right after a mark of
+// its own, so that a file can be known for a copy of this product, and its version read, from its
+// bytes alone (base/product_stamp.h), without running it or trusting its name.
+struct Stamp {
+    char mark[24];
+    Fact<sizeof(TESSARINE_VERSION)> version;
+};
+inline constexpr Stamp kStamp{"Tessarine product stamp", TESSARINE_VERSION};
+inline constexpr const Fact<sizeof(TESSARINE_VERSION)>& kVersion = kStamp.version;
 inline constexpr Fact kName = "Tessarine";
 
 // The install folder's contents, and its default place under LOCALAPPDATA.
