@@ -45,14 +45,15 @@ std::optional<Path> recorded_install_folder() {
 // Removes the program files of the install in `earlier` once the entry names this install
 // (`registered`), and the product's shortcuts that this install did not make again, which named
 // the old program.
-void retire_earlier_install(const Path& earlier, bool registered, const InstallRequest& request,
-                            const std::wstring& appdata, host::Files& files) {
+void retire_earlier_install(const Path& earlier, const Path& install_dir, bool registered,
+                            const InstallRequest& request, const std::wstring& appdata,
+                            host::Files& files) {
     if (!registered) {
         host::log_step("earlier install folder " + earlier.text(),
                        "kept: the uninstall entry does not name this install");
         return;
     }
-    (void)retire_program_files(earlier, files);
+    (void)retire_program_files(earlier, install_dir, files);
     std::vector<Path> stale;
     if (const Place desktop = desktop_shortcut(); !request.desktop && desktop) {
         stale.push_back(*desktop);
@@ -132,8 +133,8 @@ InstallOutcome run_install(const InstallRequest& request, const InstallContext& 
     }
     if (earlier && !same_windows_path(*earlier, install_dir, LetterCase::ignore)) {
         // The read-back has checked each value of the entry, InstallLocation among them.
-        retire_earlier_install(*earlier, integration.asked && integration.registered(), request,
-                               context.appdata, files);
+        retire_earlier_install(*earlier, install_dir, integration.asked && integration.registered(),
+                               request, context.appdata, files);
     }
     // `launched` repeats the request's flag; a program that would not start is only logged.
     if (request.launch) {

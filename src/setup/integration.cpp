@@ -34,6 +34,10 @@ std::string_view part_words(IntegrationPart part) {
             return "the uninstall entry in Settings";
         case IntegrationPart::file_type:
             return "the .tessarine file type";
+        case IntegrationPart::icon_file:
+            return "the icon file";
+        case IntegrationPart::loader_file:
+            return "the WebView2 loader";
     }
     return "a part of the install";
 }
@@ -211,6 +215,13 @@ std::string one_line(std::string_view errors) {
     return line.substr(0, cut) + "...";
 }
 
+void add_missing_file(IntegrationOutcome& outcome, IntegrationPart part, const std::string& path,
+                      const std::string& why) {
+    outcome.items.push_back(
+        {part, std::string(part == IntegrationPart::icon_file ? "icon file " : "loader file ") + path,
+         ItemWay::none, why});
+}
+
 bool IntegrationOutcome::complete() const {
     return std::ranges::none_of(items,
                                 [](const ItemOutcome& item) { return item.way == ItemWay::none; });
@@ -268,6 +279,10 @@ assets::Text part_text(IntegrationPart part) {
             return assets::Text::reply_part_uninstall_entry;
         case IntegrationPart::file_type:
             return assets::Text::reply_part_file_type;
+        case IntegrationPart::icon_file:
+            return assets::Text::reply_part_icon_file;
+        case IntegrationPart::loader_file:
+            return assets::Text::reply_part_loader_file;
     }
     return assets::Text::reply_part_file_type;
 }

@@ -26,6 +26,9 @@ enum class IntegrationPart {
     uninstall_shortcut,
     uninstall_entry,
     file_type,
+    // The icon and the loader beside the program, which the install writes and reads back first.
+    icon_file,
+    loader_file,
 };
 
 // One value under HKEY_CURRENT_USER. `also_accepted` is a second text that reads back as right:
@@ -120,6 +123,12 @@ struct IntegrationOutcome {
     [[nodiscard]] bool registered() const;
 };
 
+// Adds an item that is missing, with why, to the outcome: the icon or the loader file that the
+// install could not write (storage/program_files.h), so that the page names it and the exit
+// status counts it.
+void add_missing_file(IntegrationOutcome& outcome, IntegrationPart part, const std::string& path,
+                      const std::string& why);
+
 // Why an item does not read back as asked, or nothing when it does.
 [[nodiscard]] std::optional<std::string> item_problem(const IntegrationItem& item,
                                                       IntegrationHost& host);
@@ -138,7 +147,7 @@ struct IntegrationOutcome {
 
 // The exit status of --silent after an install that placed the program: installed, not
 // registered (a value of the uninstall entry is missing), or not integrated (the entry is there,
-// a shortcut or the file type is not).
+// a shortcut, the file type, the icon or the loader file is not).
 [[nodiscard]] product::SilentExit silent_exit_for(const IntegrationOutcome& outcome);
 
 // The log's lines for the outcome: one per item (its name, "ok" or "missing", and the way or the

@@ -4,9 +4,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <array>
-#include <future>
+#include <cctype>
+#include <map>
+#include <thread>
 
 #include "support/harness.h"
 #include "support/installed_state.h"
@@ -16,6 +19,7 @@ namespace tessarine::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 std::string text(const fs::path& path) { return narrow(path.native()); }
 
@@ -78,13 +82,11 @@ TEST_F(ByIdentity, FolderTextsThatWindowsOrTheShellWouldChangeAreRefusedWithNoth
     ASSERT_TRUE(page);
     for (const char* name : {"T...", "%1"}) {
         const std::string folder = text(apps / "x") + "\\" + name;
-        std::string json;
-        for (char c : folder) json += c == '\\' ? std::string("\\\\") : std::string(1, c);
         const std::string reply =
             page->send(request("POST", "/api/setup/install",
-                               "{\"installDir\":\"" + json + "\",\"desktop\":true}"))
+                               "{\"installDir\":" + json_string(folder) + ",\"desktop\":true}"))
                 .value_or("");
-        EXPECT_THAT(reply, HasSubstr("500")) << reply;
+        EXPECT_EQ(reply_status(reply), 500) << reply;
         EXPECT_THAT(reply_body(reply), HasSubstr("cannot be made as it is written")) << reply;
     }
     page->close();
@@ -120,6 +122,191 @@ TEST_F(ByIdentity, TwoSilentInstallsAtOnceLeaveOneWholeInstallTheEntrys) {
                     read_file(sandbox_.root / ("install" + std::to_string(kept) + ".log"))
                         .value_or(""),
                 HasSubstr("install lock\theld by another install for this user\twaiting"));
+}
+
+// Sets a text value of the uninstall entry, as another program or a machine image may.
+void set_entry_value(const wchar_t* name, const std::wstring& value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
+                              L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarine",
+                              0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// What Wine maps a Windows path onto, and a link made on that side, where Windows' own calls make
+// none: the dosdevices link of a drive letter (as subst or a mapped network drive maps one onto a
+// folder) and a linked folder (as a junction is).
+std::optional<std::string> unix_path(const fs::path& path) {
+    using Unix = char*(__cdecl*)(const wchar_t*);
+    auto to_unix = reinterpret_cast<Unix>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    if (!to_unix) return std::nullopt;
+    char* text = to_unix(path.c_str());
+    if (!text) return std::nullopt;
+    std::string unix(text);
+    HeapFree(GetProcessHeap(), 0, text);
+    return unix;
+}
+
+bool unix_link(const std::string& target, const std::string& link) {
+    std::vector<std::wstring> arguments{L"/wait", L"/unix", L"/bin/ln", L"-sfn", wide(target),
+                                        wide(link)};
+    std::optional<Process> ln = Process::start(L"C:\\windows\\system32\\start.exe", arguments, {});
+    return ln && ln->wait(30s) == 0u;
+}
+
+// A drive letter of the prefix's mapped onto `folder` while it lives.
+class MappedDrive {
+public:
+    MappedDrive(wchar_t letter, const fs::path& folder) : letter_(letter) {
+        const std::optional<std::string> drive_c = unix_path(L"C:\\");
+        const std::optional<std::string> target = unix_path(folder);
+        if (!drive_c || !target) return;
+        link_ = fs::path(*drive_c).parent_path().parent_path().string() + "/dosdevices/" +
+                static_cast<char>(std::tolower(letter)) + ":";
+        mapped_ = unix_link(*target, link_);
+    }
+    ~MappedDrive() {
+        if (mapped_) (void)Process::start(L"C:\\windows\\system32\\start.exe",
+                                          {L"/wait", L"/unix", L"/bin/rm", L"-f", wide(link_)}, {})
+                         ->wait(30s);
+    }
+    bool mapped() const { return mapped_; }
+    fs::path root() const { return std::wstring{letter_, L':', L'\\'}; }
+
+private:
+    wchar_t letter_;
+    std::string link_;
+    bool mapped_ = false;
+};
+
+TEST_F(ByIdentity, AReinstallByAnotherSpellingOfTheFolderKeepsTheProgram) {
+    const fs::path apps = sandbox_.root / "apps";
+    const fs::path install_dir = apps / "Tessarine";
+    ASSERT_EQ(run({L"--silent", L"--install-dir", install_dir.native()}), 0u);
+    ASSERT_TRUE(holds_only_a_fresh_install(install_dir));
+
+    MappedDrive drive(L'M', sandbox_.root);
+    ASSERT_TRUE(drive.mapped()) << "no drive letter could be mapped in the prefix";
+    const std::optional<std::string> unix_root = unix_path(sandbox_.root);
+    ASSERT_TRUE(unix_root);
+    ASSERT_TRUE(unix_link(*unix_root + "/apps", *unix_root + "/linked"));
+    const std::wstring spellings[] = {
+        (drive.root() / "apps" / "Tessarine").native(),
+        (sandbox_.root / "linked" / "Tessarine").native(),
+        L"Z:" + wide(*unix_root) + L"/apps/Tessarine",
+        L"\\\\?\\" + install_dir.native(),
+    };
+    const fs::path log = sandbox_.root / "install.log";
+    for (const std::wstring& spelling : spellings) {
+        SCOPED_TRACE(narrow(spelling));
+        fs::remove(log);
+        EXPECT_EQ(run({L"--silent", L"--install-dir", spelling, L"--log", log.native()}), 0u);
+        EXPECT_TRUE(holds_only_a_fresh_install(install_dir));
+        EXPECT_EQ(entry_value(L"InstallLocation"), narrow(spelling));
+        EXPECT_THAT(read_file(log).value_or(""),
+                    Not(HasSubstr("of the program's files")))
+            << "the new install was taken for an earlier one";
+    }
+}
+
+TEST_F(ByIdentity, AnUpgradeLeavesAnEmptyFolderThatTheEntryNames) {
+    // An empty known folder, and an empty folder of the user's, each recorded as the install.
+    const fs::path music = sandbox_.home / "Music";
+    const fs::path mine = sandbox_.root / "Empty";
+    for (const fs::path& recorded : {music, mine}) {
+        SCOPED_TRACE(text(recorded));
+        fs::create_directories(recorded);
+        set_entry_value(L"InstallLocation", recorded.native());
+        const fs::path next = sandbox_.root / "next" / "Tessarine";
+        EXPECT_EQ(run({L"--silent", L"--install-dir", next.native()}), 0u);
+        EXPECT_TRUE(fs::is_directory(recorded));
+        EXPECT_TRUE(holds_only_a_fresh_install(next));
+        delete_product_keys();
+    }
+}
+
+TEST_F(ByIdentity, ARecordThatNamesNoInstallIsNeverWrittenInto) {
+    const fs::path documents = sandbox_.home / "Documents";
+    write_file(documents / "Tessarine.ico", "the user's own icon");
+    write_file(documents / "thesis.docx", "the user's");
+    const std::vector<std::string> before = tree_state(documents);
+    set_entry_value(L"InstallLocation", documents.native());
+
+    EXPECT_EQ(run({L"--repair"}), 5u);
+    EXPECT_EQ(tree_state(documents), before);
+    EXPECT_EQ(entry_value(L"InstallLocation"), text(documents));
+
+    // The silent install takes it for no earlier install and installs into the default folder.
+    EXPECT_EQ(run({L"--silent"}), 0u);
+    const fs::path default_dir = sandbox_.localappdata / "Programs" / "Tessarine";
+    EXPECT_TRUE(holds_only_a_fresh_install(default_dir));
+    EXPECT_EQ(entry_value(L"InstallLocation"), text(default_dir));
+    std::vector<std::string> after = tree_state(documents);
+    // The default boards folder lies in Documents.
+    std::erase_if(after, [](const std::string& entry) {
+        return entry == "Tessarine" || entry.starts_with("Tessarine\\");
+    });
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(ByIdentity, AnOlderReleasesRepairLeavesTheNewerInstallAsItIs) {
+    ASSERT_EQ(run({L"--silent"}), 0u);
+    const fs::path default_dir = sandbox_.localappdata / "Programs" / "Tessarine";
+    const std::map<std::string, std::string> registry = product_registry();
+    const fs::path older = sandbox_.root / "old" / "Tessarine.exe";
+    write_build_of_version(older, "0.9.9");
+
+    EXPECT_EQ(run({L"--repair"}, older), 7u);
+    EXPECT_TRUE(holds_only_a_fresh_install(default_dir));
+    EXPECT_EQ(product_registry(), registry);
+    EXPECT_EQ(entry_value(L"DisplayVersion"), "1.0.0");
+}
+
+TEST_F(ByIdentity, AFileThatCouldNotBeWrittenIsNoSuccess) {
+    for (const char* blocked : {"Tessarine.ico", "WebView2Loader.dll"}) {
+        SCOPED_TRACE(blocked);
+        const fs::path install_dir = sandbox_.root / ("apps-" + std::string(blocked)) / "Tessarine";
+        fs::create_directories(install_dir / blocked / "in the way");
+        const fs::path log = sandbox_.root / "install.log";
+        const std::optional<std::uint32_t> status =
+            run({L"--silent", L"--install-dir", install_dir.native(), L"--log", log.native()});
+        EXPECT_TRUE(status && *status != 0u) << status.value_or(0);
+        EXPECT_TRUE(fs::is_directory(install_dir / blocked / "in the way"));
+        delete_product_keys();
+    }
+}
+
+TEST_F(ByIdentity, AnUninstallFromAnotherCopyRemovesTheInstalledProgramAndKeepsTheCopy) {
+    ASSERT_EQ(run({L"--silent"}), 0u);
+    const fs::path default_dir = sandbox_.localappdata / "Programs" / "Tessarine";
+    const fs::path downloaded = sandbox_.home / "Downloads" / "TessarineSetup.exe";
+    copy_program(downloaded);
+    const std::optional<std::string> bytes = read_file(downloaded);
+
+    EXPECT_EQ(run({L"--uninstall", L"--keep-boards"}, downloaded), 0u);
+    EXPECT_TRUE(eventually([&] { return !fs::exists(default_dir); }, 10s))
+        << testing::PrintToString(tree_state(default_dir));
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(read_file(downloaded) == bytes) << "the copy that ran the uninstall stays";
+    EXPECT_EQ(entry_value(L"InstallLocation"), std::nullopt);
+}
+
+TEST_F(ByIdentity, AnInstallInAFolderOfAnyNameGoesWithTheUninstall) {
+    const fs::path apps = sandbox_.root / "Apps";
+    write_file(apps / "notes.txt", "the user's");
+    ASSERT_EQ(run({L"--silent", L"--install-dir", apps.native()}), 0u);
+
+    EXPECT_EQ(run({L"--uninstall", L"--keep-boards"}, apps / "Tessarine.exe"), 0u);
+    EXPECT_TRUE(eventually([&] { return product_files_in(apps).empty(); }, 10s))
+        << testing::PrintToString(tree_state(apps));
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(tree_state(apps), std::vector<std::string>{"notes.txt = the user's"})
+        << testing::PrintToString(tree_state(apps));
 }
 
 }  // namespace
