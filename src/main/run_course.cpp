@@ -7,6 +7,7 @@
 #include "host/install_lock.h"
 #include "host/log.h"
 #include "host/system.h"
+#include "host/system_machine.h"
 #include "server/page_text.h"
 #include "setup/repair.h"
 #include "setup/session.h"
@@ -44,7 +45,7 @@ int watcher_failed() {
 
 // Why the unattended courses must not run in this account, or nothing. An account that cannot be
 // told is taken for the user's own.
-std::optional<std::string> system_account() {
+std::optional<std::string> refusing_account() {
     host::Result<host::RunningAccount> account = host::running_account();
     if (!account) {
         host::log_step("account", account.error());
@@ -56,6 +57,9 @@ std::optional<std::string> system_account() {
 }  // namespace
 
 int run_course(const CommandLine& command_line) {
+    // The one machine of the run, which every course is given.
+    host::SystemMachine system;
+    host::Machine& machine = system.machine;
     if (command_line.log_file) host::start_log(Path::from_text(*command_line.log_file));
     host::log_step(
         "start", course_name(command_line.course),
@@ -69,44 +73,44 @@ int run_course(const CommandLine& command_line) {
             SetupOptions options{.port_file = std::nullopt, .language = language};
             if (command_line.port_file)
                 options.port_file = Path::from_text(*command_line.port_file);
-            return run_native_install_cli(options) ? 0 : watcher_failed();
+            return run_native_install_cli(machine, options) ? 0 : watcher_failed();
         }
         case Course::silent_install:
         case Course::repair: {
             product::SilentExit exit = product::SilentExit::usage_error;
-            std::optional<std::string> wrong_account = system_account();
+            std::optional<std::string> wrong_account = refusing_account();
             if (command_line.usage_error) {
                 host::log_step("command line", "refused", *command_line.usage_error);
             } else if (wrong_account) {
                 host::log_step("account", "refused", *wrong_account);
                 exit = product::SilentExit::system_account;
             } else if (std::optional<host::InstallLock> lock = host::take_install_lock(
-                           host::environment_variable(L"LOCALAPPDATA").value_or(L""),
+                           machine.environment.variable(L"LOCALAPPDATA").value_or(L""),
                            host::kInstallLockWait);
                        !lock) {
                 exit = product::SilentExit::install_running;
             } else if (command_line.course == Course::repair) {
-                exit = run_repair();
+                exit = run_repair(machine);
             } else {
-                exit = run_silent_install(command_line.silent);
+                exit = run_silent_install(command_line.silent, machine);
             }
             host::log_step("exit", std::to_string(static_cast<int>(exit)));
             return static_cast<int>(exit);
         }
         case Course::uninstall_session:
-            return run_native_uninstall_cli(language) ? 0 : watcher_failed();
+            return run_native_uninstall_cli(machine, language) ? 0 : watcher_failed();
         case Course::silent_keep:
         case Course::silent_wipe:
             // The system's account has no user whose install this is: its profile's would be
             // removed, and the deployment tool would record success for the user who keeps it.
-            if (std::optional<std::string> wrong_account = system_account()) {
+            if (std::optional<std::string> wrong_account = refusing_account()) {
                 host::log_step("account", "refused", *wrong_account);
                 const auto exit = static_cast<int>(product::SilentExit::system_account);
                 host::log_step("exit", std::to_string(exit));
                 return exit;
             }
-            perform_clean_uninstall_cleanup(command_line.course == Course::silent_wipe);
-            schedule_binary_self_removal_and_exit(set_aside_own_files());
+            perform_clean_uninstall_cleanup(machine, command_line.course == Course::silent_wipe);
+            schedule_binary_self_removal_and_exit(machine, set_aside_own_files(machine));
     }
     return 0;
 }
