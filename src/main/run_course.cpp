@@ -12,6 +12,7 @@
 #include "setup/repair.h"
 #include "setup/session.h"
 #include "setup/silent_install.h"
+#include "storage/recorded_install.h"
 #include "uninstall/session.h"
 
 namespace tessarine {
@@ -109,8 +110,15 @@ int run_course(const CommandLine& command_line) {
                 host::log_step("exit", std::to_string(exit));
                 return exit;
             }
-            perform_clean_uninstall_cleanup(machine, command_line.course == Course::silent_wipe);
-            schedule_binary_self_removal_and_exit(machine, set_aside_own_files(machine));
+            {
+                // The install to remove, read before the cleanup takes the entry away.
+                const RecordedInstall recorded = read_recorded_install(
+                    machine.registry, machine.files, machine.environment);
+                perform_clean_uninstall_cleanup(machine,
+                                                command_line.course == Course::silent_wipe);
+                schedule_binary_self_removal_and_exit(machine,
+                                                      set_aside_own_files(machine, recorded));
+            }
     }
     return 0;
 }

@@ -220,11 +220,13 @@ std::string one_line(std::string_view errors) {
     return line.substr(0, cut) + "...";
 }
 
-void add_missing_file(IntegrationOutcome& outcome, IntegrationPart part, const std::string& path,
-                      const std::string& why) {
-    outcome.items.push_back(
-        {part, std::string(part == IntegrationPart::icon_file ? "icon file " : "loader file ") + path,
-         ItemWay::none, why});
+void add_missing_files(IntegrationOutcome& outcome, std::span<const PlaceFailure> missing) {
+    for (const PlaceFailure& file : missing) {
+        const bool icon = file.file.name() == product::kIconFile.wtext();
+        outcome.items.push_back({icon ? IntegrationPart::icon_file : IntegrationPart::loader_file,
+                                 (icon ? "icon file " : "loader file ") + file.file.text(),
+                                 ItemWay::none, file.error.text()});
+    }
 }
 
 bool IntegrationOutcome::complete() const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,6 +18,7 @@
 #include "host/machine.h"
 #include "host/shell_values.h"
 #include "setup/post_install_script.h"
+#include "storage/program_files.h"
 
 namespace tessarine {
 
@@ -101,11 +103,10 @@ struct IntegrationOutcome {
     [[nodiscard]] bool registered() const;
 };
 
-// Adds an item that is missing, with why, to the outcome: the icon or the loader file that the
-// install could not write (storage/program_files.h), so that the page names it and the exit
-// status counts it.
-void add_missing_file(IntegrationOutcome& outcome, IntegrationPart part, const std::string& path,
-                      const std::string& why);
+// Adds the icon and the loader files that the install could not write (storage/program_files.h)
+// to the outcome as missing items, each with the system's words, so that the page names them, the
+// log has their lines and the exit status counts them.
+void add_missing_files(IntegrationOutcome& outcome, std::span<const PlaceFailure> missing);
 
 // Why an item does not read back as asked, or nothing when it does.
 [[nodiscard]] std::optional<std::string> item_problem(const IntegrationItem& item,

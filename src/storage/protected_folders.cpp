@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "storage/locations.h"
+
 namespace tessarine {
 
 namespace {
@@ -57,6 +59,13 @@ bool ProtectedFolders::any_within(const Path& folder) const {
         return !no_path(guarded) && lies_within(guarded, path);
     };
     return std::ranges::any_of(homes_, inside) || std::ranges::any_of(known_, inside);
+}
+
+ProtectedFolders user_protected_folders(const host::Environment& environment, host::Files& files) {
+    const std::vector<Path> known = protected_folders(environment);
+    ProtectedFolders folders(get_user_home_dir(environment).value_or(Path()), known);
+    folders.see_through_links(files);
+    return folders;
 }
 
 }  // namespace tessarine

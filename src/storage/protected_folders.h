@@ -8,6 +8,7 @@
 #include "base/path.h"
 #include "base/windows_path.h"
 #include "host/files.h"
+#include "host/machine.h"
 
 namespace tessarine {
 
@@ -31,5 +32,10 @@ private:
     std::vector<WindowsPath> homes_;
     std::vector<WindowsPath> known_;
 };
+
+// This user's protected folders: the home folder and the known folders that `environment` names
+// (storage/locations.h), seen through links as `files` finds them.
+[[nodiscard]] ProtectedFolders user_protected_folders(const host::Environment& environment,
+                                                      host::Files& files);
 
 }  // namespace tessarine
