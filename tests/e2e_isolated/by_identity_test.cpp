@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <array>
-#include <cctype>
 #include <map>
 #include <thread>
 
@@ -152,37 +151,38 @@ std::optional<std::string> unix_path(const fs::path& path) {
     return unix;
 }
 
-bool unix_link(const std::string& target, const std::string& link) {
-    std::vector<std::wstring> arguments{L"/wait", L"/unix", L"/bin/ln", L"-sfn", wide(target),
-                                        wide(link)};
-    std::optional<Process> ln = Process::start(L"C:\\windows\\system32\\start.exe", arguments, {});
-    return ln && ln->wait(30s) == 0u;
+// Runs a program of the Linux side through Wine's start.exe; whether it ended with 0.
+bool run_unix(std::vector<std::wstring> arguments) {
+    arguments.insert(arguments.begin(), {L"/wait", L"/unix"});
+    std::optional<Process> process =
+        Process::start(L"C:\\windows\\system32\\start.exe", arguments, {});
+    return process && process->wait(30s) == 0u;
 }
 
-// A drive letter of the prefix's mapped onto `folder` while it lives.
-class MappedDrive {
+// A link on the Linux side at `link` to `target` while it lives: a folder link, as a junction is,
+// or a drive letter of the prefix mapped onto a folder (its dosdevices link), as subst or a mapped
+// network drive is.
+class UnixLink {
 public:
-    MappedDrive(wchar_t letter, const fs::path& folder) : letter_(letter) {
-        const std::optional<std::string> drive_c = unix_path(L"C:\\");
-        const std::optional<std::string> target = unix_path(folder);
-        if (!drive_c || !target) return;
-        link_ = fs::path(*drive_c).parent_path().parent_path().string() + "/dosdevices/" +
-                static_cast<char>(std::tolower(letter)) + ":";
-        mapped_ = unix_link(*target, link_);
+    UnixLink(const std::string& target, std::string link) : link_(std::move(link)) {
+        made_ = run_unix({L"/bin/ln", L"-sfn", wide(target), wide(link_)});
     }
-    ~MappedDrive() {
-        if (mapped_) (void)Process::start(L"C:\\windows\\system32\\start.exe",
-                                          {L"/wait", L"/unix", L"/bin/rm", L"-f", wide(link_)}, {})
-                         ->wait(30s);
+    ~UnixLink() {
+        if (made_) (void)run_unix({L"/bin/rm", L"-f", wide(link_)});
     }
-    bool mapped() const { return mapped_; }
-    fs::path root() const { return std::wstring{letter_, L':', L'\\'}; }
+    bool made() const { return made_; }
 
 private:
-    wchar_t letter_;
     std::string link_;
-    bool mapped_ = false;
+    bool made_ = false;
 };
+
+// The dosdevices link of drive `letter` (the prefix's C:\ is its dosdevices/c: link).
+std::optional<std::string> drive_link(char letter) {
+    const std::optional<std::string> drive_c = unix_path(L"C:\\");
+    if (!drive_c) return std::nullopt;
+    return fs::path(*drive_c).parent_path().parent_path().string() + "/" + letter + ":";
+}
 
 TEST_F(ByIdentity, AReinstallByAnotherSpellingOfTheFolderKeepsTheProgram) {
     const fs::path apps = sandbox_.root / "apps";
@@ -190,13 +190,14 @@ TEST_F(ByIdentity, AReinstallByAnotherSpellingOfTheFolderKeepsTheProgram) {
     ASSERT_EQ(run({L"--silent", L"--install-dir", install_dir.native()}), 0u);
     ASSERT_TRUE(holds_only_a_fresh_install(install_dir));
 
-    MappedDrive drive(L'M', sandbox_.root);
-    ASSERT_TRUE(drive.mapped()) << "no drive letter could be mapped in the prefix";
     const std::optional<std::string> unix_root = unix_path(sandbox_.root);
-    ASSERT_TRUE(unix_root);
-    ASSERT_TRUE(unix_link(*unix_root + "/apps", *unix_root + "/linked"));
+    const std::optional<std::string> drive = drive_link('m');
+    ASSERT_TRUE(unix_root && drive);
+    UnixLink mapped(*unix_root, *drive);
+    UnixLink linked(*unix_root + "/apps", *unix_root + "/linked");
+    ASSERT_TRUE(mapped.made() && linked.made()) << "no links could be made in the prefix";
     const std::wstring spellings[] = {
-        (drive.root() / "apps" / "Tessarine").native(),
+        L"M:\\apps\\Tessarine",
         (sandbox_.root / "linked" / "Tessarine").native(),
         L"Z:" + wide(*unix_root) + L"/apps/Tessarine",
         L"\\\\?\\" + install_dir.native(),
