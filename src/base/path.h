@@ -21,9 +21,10 @@ public:
 #endif
 
     Path() = default;
-    Path(std::wstring native) : native_(std::move(native)) {}
-    Path(std::wstring_view native) : native_(native) {}
-    Path(const wchar_t* native) : native_(native) {}
+    // A path is made from a wide text only where it is named so: a text is not a path by itself.
+    explicit Path(std::wstring native) : native_(std::move(native)) {}
+    explicit Path(std::wstring_view native) : native_(native) {}
+    explicit Path(const wchar_t* native) : native_(native) {}
 
     // The path for a UTF-8 text; ill-formed bytes are read lossily.
     [[nodiscard]] static Path from_text(std::string_view utf8);

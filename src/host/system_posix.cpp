@@ -21,11 +21,11 @@ std::optional<std::wstring> environment_variable(std::wstring_view name) {
 }
 
 Path temp_directory() {
-    if (auto folder = environment_variable(L"TMPDIR"); folder && !folder->empty()) return *folder;
-    return L"/tmp/";
+    if (auto folder = environment_variable(L"TMPDIR"); folder && !folder->empty()) return Path(*folder);
+    return Path(L"/tmp/");
 }
 
-Path system_directory() { return L"/nonexistent-system-folder"; }
+Path system_directory() { return Path(L"/nonexistent-system-folder"); }
 
 Result<Path> windows_directory() {
     return std::unexpected(Error{"GetSystemWindowsDirectoryW", code::path_not_found});

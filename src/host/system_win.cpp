@@ -1,7 +1,6 @@
-#include <cwchar>
-
 #include "base/text.h"
 #include "host/command_line.h"
+#include "host/grow.h"
 #include "host/handles.h"
 #include "host/system_dll.h"
 #include "host/system.h"
@@ -10,22 +9,15 @@
 namespace tessarine::host {
 namespace {
 
-// Grows the buffer until `fill` reports a result that fits. `fill(buffer, size)` gives the number
-// of units written without the terminator, a value >= size when the buffer was too small, or 0 on
-// failure.
-template <typename Fill>
-Result<std::wstring> grow_and_fill(std::string_view operation, Fill fill) {
-    std::wstring buffer(260, L'\0');
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        DWORD n = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return std::unexpected(last_error(operation));
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return buffer;
-        }
-        buffer.resize(std::max<std::size_t>(buffer.size() * 2, n + 1));
-    }
-    return std::unexpected(Error{operation, ERROR_INSUFFICIENT_BUFFER});
+// A path from a call that gives the number of units written without the terminator, a value >=
+// size when the buffer was too small, or 0 on failure.
+template <typename Call>
+Result<std::wstring> grow_and_fill(std::string_view operation, Call call) {
+    return grow_until_fits(260, 32768, Error{operation, ERROR_INSUFFICIENT_BUFFER},
+                           [&](std::wstring& buffer) {
+                               const DWORD n = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+                               return fill_by_length(n, buffer.size(), operation);
+                           });
 }
 
 }  // namespace
@@ -205,9 +197,8 @@ Result<RunningAccount> running_account() {
 std::wstring local_date_digits() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    wchar_t digits[16];
-    swprintf(digits, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
-    return digits;
+    return wide_from_utf8(decimal_digits(now.wYear, 4) + decimal_digits(now.wMonth, 2) +
+                          decimal_digits(now.wDay, 2));
 }
 
 void restrict_dll_search() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }

@@ -64,7 +64,7 @@ TEST(ByIdentity, AnEntryThatNamesNoInstallIsNeitherUpgradedNorRepairedNorRetired
         EXPECT_EQ(machine.files.paths(), before);
 
         // Taken for no earlier install: the default folder, the folder named left as it was.
-        EXPECT_EQ(run_silent_install({.boards_dir = windows_style(LR"(D:\Boards)").text()},
+        EXPECT_EQ(run_silent_install({.boards_dir = windows_style(LR"(D:\Boards)")},
                                      machine.machine),
                   SilentExit::installed);
         EXPECT_TRUE(machine.files.has_file(kDefault / L"Tessarine.exe"));
@@ -87,8 +87,8 @@ TEST(ByIdentity, AnEntryThatNamesNoInstallIsNeitherUpgradedNorRepairedNorRetired
 TEST(ByIdentity, ARepairLeavesANewerInstallAsItIs) {
     test::MemoryMachine machine;
     const Path folder = windows_style(LR"(D:\Apps\Tessarine)");
-    ASSERT_EQ(run_silent_install({.install_dir = folder.text(),
-                                  .boards_dir = windows_style(LR"(D:\Boards)").text()},
+    ASSERT_EQ(run_silent_install({.install_dir = folder,
+                                  .boards_dir = windows_style(LR"(D:\Boards)")},
                                  machine.machine),
               SilentExit::installed);
     machine.files.add_file(folder / L"Tessarine.exe", test::program_bytes("9.1.0"));
@@ -131,8 +131,8 @@ TEST(ByIdentity, EveryItemAskedForAndNotMadeIsMissing) {
         test::MemoryMachine machine;
         c.break_it(machine, folder);
         SilentInstallOptions options = c.options;
-        options.install_dir = folder.text();
-        options.boards_dir = windows_style(LR"(D:\Boards)").text();
+        options.install_dir = folder;
+        options.boards_dir = windows_style(LR"(D:\Boards)");
         EXPECT_EQ(run_silent_install(options, machine.machine), SilentExit::not_integrated);
         EXPECT_TRUE(machine.files.has_file(folder / L"Tessarine.exe"));
     }
@@ -140,9 +140,9 @@ TEST(ByIdentity, EveryItemAskedForAndNotMadeIsMissing) {
     test::MemoryMachine machine;
     machine.files.add_folder(folder / L"Tessarine.ico");
     const InstallContext context{.machine = machine.machine,
-                                 .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)").native()};
+                                 .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)")};
     InstallOutcome outcome = run_install(
-        {.install_dir = folder.text(), .boards_dir = windows_style(LR"(D:\Boards)").text()},
+        {.install_dir = folder, .boards_dir = windows_style(LR"(D:\Boards)")},
         context);
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(missing_sentence(outcome->integration).starts_with(

@@ -74,13 +74,12 @@ SilentExit run_repair(host::Machine& machine) {
                            std::string(own));
         return SilentExit::newer_installed;
     }
-    const std::optional<std::string> folder = recorded.folder->text();
     host::log_step("recorded install", "found", detail);
 
     // The folder itself may be what went missing.
-    const Path install_dir = Path::from_text(*folder);
+    const Path install_dir = *recorded.folder;
     host::Result<> made = host::make_folders(install_dir, files);
-    host::log_step("install folder " + *folder, made);
+    host::log_step("install folder " + install_dir.text(), made);
     if (!made) return SilentExit::install_failed;
     auto placed = place_program_files(install_dir, machine.program, files, Rewrite::wrong_files);
     if (!placed) return SilentExit::install_failed;

@@ -70,12 +70,12 @@ IntegrationOutcome run_shell_integration(const ShellIntegration& request) {
     if (!desktop && request.desktop) host::log_step("desktop shortcut", "left out", desktop.error());
     host::Result<std::uint64_t> size = files.size(request.installed_program);
     PostInstallScriptInputs inputs{
-        .installed_program = request.installed_program.text(),
-        .icon_file = request.icon_file.text(),
-        .install_dir = request.install_dir.text(),
-        .desktop_shortcut = desktop ? desktop->text() : std::string(),
-        .start_menu_shortcut = (menu / product::kShortcutFile.wtext()).text(),
-        .uninstall_shortcut = (menu / product::kUninstallShortcutFile.wtext()).text(),
+        .installed_program = request.installed_program,
+        .icon_file = request.icon_file,
+        .install_dir = request.install_dir,
+        .desktop_shortcut = desktop ? *desktop : Path(),
+        .start_menu_shortcut = menu / product::kShortcutFile.wtext(),
+        .uninstall_shortcut = menu / product::kUninstallShortcutFile.wtext(),
         .desktop = request.desktop && desktop.has_value(),
         .start_menu = request.start_menu,
         .version = std::string(product::kVersion.text()),
@@ -101,7 +101,7 @@ IntegrationOutcome run_shell_integration(const ShellIntegration& request) {
     // A desktop shortcut asked for that has no Desktop to go to is missing like any other.
     if (!request.skip_registry && request.desktop && !desktop) {
         outcome.items.push_back({IntegrationPart::desktop_shortcut, "desktop shortcut",
-                                 ItemWay::none, desktop.error()});
+                                 ItemWay::none, desktop.error().text()});
     }
     for (const LogLine& line : integration_log(outcome)) {
         host::log_step(line.step, line.outcome, line.detail);

@@ -46,9 +46,9 @@ const std::wstring kEntry{product::kUninstallKey.wtext()};
 // The earlier install, as the page makes it into C:\Old\Tessarine: both shortcuts, recorded by
 // the uninstall entry.
 void install_earlier(test::MemoryMachine& machine) {
-    const InstallContext context{.machine = machine.machine, .appdata = kAppData.native()};
-    ASSERT_TRUE(run_install({.install_dir = kEarlier.text(),
-                             .boards_dir = windows_style(LR"(D:\Boards)").text(),
+    const InstallContext context{.machine = machine.machine, .appdata = kAppData};
+    ASSERT_TRUE(run_install({.install_dir = kEarlier,
+                             .boards_dir = windows_style(LR"(D:\Boards)"),
                              .desktop = true,
                              .start_menu = true},
                             context));
@@ -63,8 +63,7 @@ template <typename Run>
 std::vector<Line> lines_of(const LogCapture& log, Run run) {
     const std::size_t before = log.lines().size();
     run();
-    const std::vector<Line> all = log.lines();
-    return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+    return log.lines_after(before);
 }
 
 TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTheNewOne) {
@@ -89,19 +88,19 @@ TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTh
                    {"install folder " + earlier_text, "ok"}}},
         {.what = "in the same folder by another spelling",
          .recorded = windows_style(LR"(c:\OLD\tessarine)").native(),
-         .options = {.install_dir = kEarlier.text()},
+         .options = {.install_dir = kEarlier},
          .installed = kEarlier,
          .earlier_kept = true,
          .lines = {{"earlier install", "found"}, {"install folder " + earlier_text, "ok"}}},
         {.what = "in another folder",
-         .options = {.install_dir = kElsewhere.text()},
+         .options = {.install_dir = kElsewhere},
          .installed = kElsewhere,
          .lines = {{"earlier install", "found"},
                    {"install folder D:\\Apps\\Tessarine", "ok"},
                    {"shell integration", "complete"},
                    {"earlier install folder " + earlier_text, "removed"}}},
         {.what = "in another folder, the entry refused",
-         .options = {.install_dir = kElsewhere.text()},
+         .options = {.install_dir = kElsewhere},
          .refuse_entry = true,
          .installed = kElsewhere,
          .earlier_kept = true,
@@ -170,7 +169,7 @@ TEST(Upgrade, KeepsTheShortcutsAsTheEarlierInstallLeftThemUnlessAskedOtherwise) 
          .desktop_after = true,  // the same folder: the shortcut names this install still
          .lines = {{"desktop shortcut", "no"}}},
         {.what = "left out when asked, in another folder: the earlier one goes",
-         .options = {.install_dir = kElsewhere.text(), .desktop = ShortcutChoice::off},
+         .options = {.install_dir = kElsewhere, .desktop = ShortcutChoice::off},
          .lines = {{"desktop shortcut", "no"},
                    {"earlier install folder C:\\Old\\Tessarine", "removed"},
                    {"delete the earlier install's shortcut C:\\Users\\u\\Desktop\\Tessarine.lnk",

@@ -12,7 +12,7 @@ RecordedVerdict judge_recorded_install(const std::optional<std::wstring>& locati
                                        const RecordedFolderFacts& facts) {
     using enum RecordedState;
     if (!location) return {none, "no uninstall entry with an InstallLocation"};
-    if (!is_full_windows_path(*location)) return {not_an_install, "InstallLocation is not a full path"};
+    if (!is_full_windows_path(Path(*location))) return {not_an_install, "InstallLocation is not a full path"};
     if (folder_text_fault(*location, FolderUse::install) != FolderTextFault::none) {
         return {not_an_install, "InstallLocation is a folder text that Windows or the shell would change"};
     }

@@ -112,7 +112,7 @@ WindowsPath parsed(const Path& folder) { return parse_windows_path(folder, Lette
 WipeMode choose_wipe_mode(const Path& boards, const ProtectedFolders& protected_folders,
                           std::span<const Path> product_folders, const std::optional<Path>& real) {
     const WindowsPath path = parsed(boards);
-    const WindowsPath own = parse_windows_path(product::kBoardsFolder.wtext(), LetterCase::ignore);
+    const WindowsPath own = parse_windows_path(Path(product::kBoardsFolder.wtext()), LetterCase::ignore);
     if (path.names.empty() || path.names.back() != own.names.back()) return WipeMode::boards_only;
     std::vector<Path> forms{boards};
     if (real) forms.push_back(*real);

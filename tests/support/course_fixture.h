@@ -8,6 +8,7 @@
 #include <cstdlib>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -95,6 +96,14 @@ public:
         std::vector<Line> lines;
         for (const Entry& entry : entries()) lines.push_back({entry.step, entry.outcome});
         return lines;
+    }
+
+    // The lines after the first `count`: those that a step of the test wrote, given the number
+    // of lines before it.
+    [[nodiscard]] std::vector<Line> lines_after(std::size_t count) const {
+        std::vector<Line> all = lines();
+        all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size())));
+        return all;
     }
 
     // Each line with its detail as well (empty when it has none).
