@@ -34,20 +34,8 @@ RecordedInstall read_recorded_install(host::Registry& registry, host::Files& fil
 void log_recorded_install(const RecordedInstall& recorded) {
     std::string detail = recorded.verdict.reason;
     if (recorded.location) detail += ": " + utf8_from_wide(*recorded.location);
-    switch (recorded.verdict.state) {
-        case RecordedState::none:
-            host::log_step("recorded install", "none", detail);
-            break;
-        case RecordedState::nothing_there:
-            host::log_step("recorded install", "nothing there", detail);
-            break;
-        case RecordedState::install:
-            host::log_step("recorded install", "found", detail);
-            break;
-        case RecordedState::not_an_install:
-            host::log_step("recorded install", "not an install", detail);
-            break;
-    }
+    constexpr std::string_view kStates[] = {"none", "nothing there", "found", "not an install"};
+    host::log_step("recorded install", kStates[static_cast<int>(recorded.verdict.state)], detail);
 }
 
 }  // namespace tessarine

@@ -29,6 +29,7 @@ enum class RecordedState {
     nothing_there,   // a folder that may be the install's, missing or empty: a repair makes it
     install,         // a folder that holds a build of this product
     not_an_install,  // anything else: taken for no install at all
+    // (the log names them in this order, storage/recorded_install.cpp)
 };
 
 struct RecordedVerdict {
