@@ -1,6 +1,9 @@
 // Paths as the program holds them: the wide text that the system's file calls take, built and taken
-// apart lexically, without touching the disk. On Windows that text is the UTF-16 path itself; in
-// the native build it is the UTF-8 path widened, one unit per code point, and "/" separates.
+// apart lexically, without touching the disk, by Windows' rules on both builds: either separator
+// separates, a drive ("C:") or a server and share ("\\server\share") is a root, and a name is
+// joined with a backslash. On Windows the text is the UTF-16 path itself; in the native build it
+// is the UTF-8 path widened, one unit per code point, and its file system takes a backslash for
+// the "/" it separates with.
 //
 // Wherever a path goes into a page, a JSON text, a script or a command line it is first turned
 // into UTF-8, lossily (an unpaired surrogate becomes U+FFFD). Paths that come from the system (a
@@ -14,11 +17,7 @@ namespace tessarine {
 
 class Path {
 public:
-#ifdef _WIN32
     static constexpr wchar_t kSeparator = L'\\';
-#else
-    static constexpr wchar_t kSeparator = L'/';
-#endif
 
     Path() = default;
     // A path is made from a wide text only where it is named so: a text is not a path by itself.

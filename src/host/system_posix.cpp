@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -61,7 +62,9 @@ Result<bool> is_running_program(const Path& file) {
     Result<FileIdentity> own = running_program_identity();
     if (!own) return std::unexpected(own.error());
     struct stat other {};
-    if (stat(file.text().c_str(), &other) != 0) {
+    std::string name = file.text();
+    std::ranges::replace(name, '\\', '/');  // the Windows separator a path joins with
+    if (stat(name.c_str(), &other) != 0) {
         return std::unexpected(Error{"stat", code::file_not_found});
     }
     return *own == FileIdentity{static_cast<std::uint32_t>(other.st_dev),

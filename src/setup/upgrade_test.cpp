@@ -69,12 +69,12 @@ std::vector<Line> lines_of(const LogCapture& log, Run run) {
 TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTheNewOne) {
     struct Case {
         const char* what;
-        std::wstring recorded;  // the InstallLocation written over the install's, when not empty
+        std::wstring recorded{};  // the InstallLocation written over the install's, when not empty
         SilentInstallOptions options;
         bool refuse_entry = false;
-        Path installed;             // where the program is afterwards
+        Path installed{};             // where the program is afterwards
         bool earlier_kept = false;  // whether the earlier folder still has its program
-        std::vector<Line> lines;
+        std::vector<Line> lines{};
         SilentExit exit = SilentExit::installed;
     };
     const std::string earlier_text = "C:\\Old\\Tessarine";
@@ -148,7 +148,7 @@ TEST(Upgrade, KeepsTheShortcutsAsTheEarlierInstallLeftThemUnlessAskedOtherwise) 
         SilentInstallOptions options;
         bool desktop_removed = false;  // by the user, after the earlier install
         bool desktop_after = false;
-        std::vector<Line> lines;
+        std::vector<Line> lines{};
     };
     const Case cases[] = {
         {.what = "both kept",
@@ -180,7 +180,9 @@ TEST(Upgrade, KeepsTheShortcutsAsTheEarlierInstallLeftThemUnlessAskedOtherwise) 
         SCOPED_TRACE(c.what);
         test::MemoryMachine machine;
         install_earlier(machine);
-        if (c.desktop_removed) ASSERT_TRUE(machine.files.delete_file(kDesktopLink));
+        if (c.desktop_removed) {
+            ASSERT_TRUE(machine.files.delete_file(kDesktopLink));
+        }
 
         const std::vector<Line> lines = lines_of(log, [&] {
             EXPECT_EQ(run_silent_install(c.options, machine.machine), SilentExit::installed);
