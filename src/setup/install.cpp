@@ -8,14 +8,14 @@
 #include "base/product.h"
 #include "base/windows_path.h"
 #include "host/files.h"
-#include "host/same_place.h"
 #include "host/log.h"
+#include "host/same_place.h"
 #include "setup/fresh_start.h"
-#include "storage/recorded_install.h"
 #include "setup/shell_integration.h"
 #include "setup/shortcut_record.h"
 #include "storage/locations.h"
 #include "storage/program_files.h"
+#include "storage/recorded_install.h"
 
 namespace tessarine {
 namespace {

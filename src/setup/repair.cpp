@@ -9,12 +9,12 @@
 #include "host/files.h"
 #include "host/log.h"
 #include "setup/integration.h"
-#include "storage/recorded_install.h"
 #include "setup/shell_integration.h"
 #include "setup/shortcut_record.h"
 #include "setup/unattended_start.h"
 #include "storage/locations.h"
 #include "storage/program_files.h"
+#include "storage/recorded_install.h"
 
 namespace tessarine {
 namespace {

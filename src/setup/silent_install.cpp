@@ -10,9 +10,9 @@
 #include "host/files.h"
 #include "host/log.h"
 #include "setup/install.h"
-#include "storage/recorded_install.h"
 #include "setup/unattended_start.h"
 #include "storage/locations.h"
+#include "storage/recorded_install.h"
 
 namespace tessarine {
 namespace {

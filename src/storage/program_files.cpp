@@ -10,8 +10,8 @@
 #include "base/product.h"
 #include "base/windows_path.h"
 #include "host/files.h"
-#include "host/same_place.h"
 #include "host/log.h"
+#include "host/same_place.h"
 #include "host/system.h"
 #include "storage/leftover_name.h"
 
