@@ -18,7 +18,8 @@ public:
     ~InstallLock();
 
 private:
-    friend std::optional<InstallLock> take_install_lock(std::wstring_view, std::chrono::milliseconds);
+    friend std::optional<InstallLock> take_install_lock(std::wstring_view,
+                                                        std::chrono::milliseconds);
     struct Held;
     explicit InstallLock(std::unique_ptr<Held> held);
     std::unique_ptr<Held> held_;

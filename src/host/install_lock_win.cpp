@@ -1,9 +1,8 @@
-#include "host/install_lock.h"
-
 #include <string>
 
 #include "host/error.h"
 #include "host/handles.h"
+#include "host/install_lock.h"
 #include "host/log.h"
 #include "host/page_lock_name.h"
 #include "host/windows.h"
@@ -48,10 +47,11 @@ std::optional<InstallLock> take_install_lock(std::wstring_view localappdata,
             log_step("install lock", "taken", "the earlier holder ended without releasing it");
             break;
         case WAIT_TIMEOUT:
-            log_step("install lock", "not taken",
-                     "another install for this user held it for " +
-                         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
-                         " seconds");
+            log_step(
+                "install lock", "not taken",
+                "another install for this user held it for " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
+                    " seconds");
             return std::nullopt;
         default:
             log_step("install lock, going on without it", last_error("WaitForSingleObject"));

@@ -10,7 +10,8 @@ namespace {
 // Both paths as they really are, or both as they are named.
 std::pair<Path, Path> comparable(const Path& a, const Path& b, Files& files) {
     Result<Path> real_a = files.final_path(a);
-    Result<Path> real_b = real_a ? files.final_path(b) : Result<Path>(std::unexpected(real_a.error()));
+    Result<Path> real_b =
+        real_a ? files.final_path(b) : Result<Path>(std::unexpected(real_a.error()));
     if (real_a && real_b) return {*real_a, *real_b};
     return {a, b};
 }

@@ -17,7 +17,9 @@ namespace {
 // a network drive) or a junction does: final_path follows them, for what is there.
 class LinkedFiles : public test::MemoryFiles {
 public:
-    void link(std::wstring from, std::wstring to) { links_.emplace_back(std::move(from), std::move(to)); }
+    void link(std::wstring from, std::wstring to) {
+        links_.emplace_back(std::move(from), std::move(to));
+    }
     void cannot_tell() { tells_ = false; }
 
     Result<Path> final_path(const Path& path) override {
@@ -82,7 +84,8 @@ TEST(SamePlace, KnowsAFolderByWhatItIsWhateverItsSpelling) {
     // Where the file system cannot tell, the texts decide.
     files.cannot_tell();
     EXPECT_FALSE(same_place(installed, Path(L"M:\\Programs\\Tessarine"), files));
-    EXPECT_TRUE(same_place(installed, Path(L"C:/Users/u/AppData/Local/Programs/Tessarine."), files));
+    EXPECT_TRUE(
+        same_place(installed, Path(L"C:/Users/u/AppData/Local/Programs/Tessarine."), files));
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ int run_course(const CommandLine& command_line) {
             }
             {
                 // The install to remove, read before the cleanup takes the entry away.
-                const RecordedInstall recorded = read_recorded_install(
-                    machine.registry, machine.files, machine.environment);
+                const RecordedInstall recorded =
+                    read_recorded_install(machine.registry, machine.files, machine.environment);
                 perform_clean_uninstall_cleanup(machine,
                                                 command_line.course == Course::silent_wipe);
                 schedule_binary_self_removal_and_exit(machine,

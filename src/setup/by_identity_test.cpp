@@ -40,7 +40,8 @@ TEST(ByIdentity, AnEntryThatNamesNoInstallIsNeitherUpgradedNorRepairedNorRetired
     const Case cases[] = {
         {"Documents with an icon of the user's", documents,
          [&](test::MemoryMachine& m) { m.files.add_file(documents / L"Tessarine.ico", "mine"); }},
-        {"an empty known folder", music, [&](test::MemoryMachine& m) { m.files.add_folder(music); }},
+        {"an empty known folder", music,
+         [&](test::MemoryMachine& m) { m.files.add_folder(music); }},
         {"a folder of the user's with another program", mine,
          [&](test::MemoryMachine& m) {
              m.files.add_file(mine / L"Tessarine.exe", "another program");
@@ -64,9 +65,9 @@ TEST(ByIdentity, AnEntryThatNamesNoInstallIsNeitherUpgradedNorRepairedNorRetired
         EXPECT_EQ(machine.files.paths(), before);
 
         // Taken for no earlier install: the default folder, the folder named left as it was.
-        EXPECT_EQ(run_silent_install({.boards_dir = windows_style(LR"(D:\Boards)")},
-                                     machine.machine),
-                  SilentExit::installed);
+        EXPECT_EQ(
+            run_silent_install({.boards_dir = windows_style(LR"(D:\Boards)")}, machine.machine),
+            SilentExit::installed);
         EXPECT_TRUE(machine.files.has_file(kDefault / L"Tessarine.exe"));
         for (const std::string& path : before) {
             EXPECT_TRUE(machine.files.paths().contains(path)) << path;
@@ -87,10 +88,10 @@ TEST(ByIdentity, AnEntryThatNamesNoInstallIsNeitherUpgradedNorRepairedNorRetired
 TEST(ByIdentity, ARepairLeavesANewerInstallAsItIs) {
     test::MemoryMachine machine;
     const Path folder = windows_style(LR"(D:\Apps\Tessarine)");
-    ASSERT_EQ(run_silent_install({.install_dir = folder,
-                                  .boards_dir = windows_style(LR"(D:\Boards)")},
-                                 machine.machine),
-              SilentExit::installed);
+    ASSERT_EQ(
+        run_silent_install({.install_dir = folder, .boards_dir = windows_style(LR"(D:\Boards)")},
+                           machine.machine),
+        SilentExit::installed);
     machine.files.add_file(folder / L"Tessarine.exe", test::program_bytes("9.1.0"));
     machine.files.add_file(folder / L"Tessarine.ico", "the newer icon");
     const auto values = machine.integration.values;
@@ -114,17 +115,20 @@ TEST(ByIdentity, EveryItemAskedForAndNotMadeIsMissing) {
     const Case cases[] = {
         {"a folder in the icon's place",
          [](test::MemoryMachine& m, const Path& f) { m.files.add_folder(f / L"Tessarine.ico"); },
-         {}, IntegrationPart::icon_file},
+         {},
+         IntegrationPart::icon_file},
         {"a folder in the loader's place",
          [](test::MemoryMachine& m, const Path& f) {
              m.files.add_folder(f / L"WebView2Loader.dll");
          },
-         {}, IntegrationPart::loader_file},
+         {},
+         IntegrationPart::loader_file},
         {"no home and no Desktop",
          [](test::MemoryMachine& m, const Path&) {
              m.environment.set({{L"USERPROFILE", std::nullopt}, {L"HOME", std::nullopt}});
          },
-         {.desktop = ShortcutChoice::on}, IntegrationPart::desktop_shortcut},
+         {.desktop = ShortcutChoice::on},
+         IntegrationPart::desktop_shortcut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,12 +145,11 @@ TEST(ByIdentity, EveryItemAskedForAndNotMadeIsMissing) {
     machine.files.add_folder(folder / L"Tessarine.ico");
     const InstallContext context{.machine = machine.machine,
                                  .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)")};
-    InstallOutcome outcome = run_install(
-        {.install_dir = folder, .boards_dir = windows_style(LR"(D:\Boards)")},
-        context);
+    InstallOutcome outcome =
+        run_install({.install_dir = folder, .boards_dir = windows_style(LR"(D:\Boards)")}, context);
     ASSERT_TRUE(outcome);
-    EXPECT_TRUE(missing_sentence(outcome->integration).starts_with(
-        "Tessarine is installed, but the icon file ("))
+    EXPECT_TRUE(missing_sentence(outcome->integration)
+                    .starts_with("Tessarine is installed, but the icon file ("))
         << missing_sentence(outcome->integration);
 }
 

@@ -41,7 +41,8 @@ std::string outcome_of(const std::vector<Line>& lines, const std::string& step) 
 class InstallCourse : public testing::Test {
 protected:
     InstallCourse() {
-        files.add_file(windows_style(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"), test::program_bytes());
+        files.add_file(windows_style(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"),
+                       test::program_bytes());
         files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
         // As in every profile, the Start menu's programs folder is there.
         files.add_folder(

@@ -69,9 +69,9 @@ SilentExit run_repair(host::Machine& machine) {
     }
     const std::string_view own = product::kVersion.text();
     if (recorded.version && compare_versions(*recorded.version, own) > 0) {
-        host::log_step("recorded install", "newer than this program, left as it is",
-                       "version " + *recorded.version + " is installed, this is " +
-                           std::string(own));
+        host::log_step(
+            "recorded install", "newer than this program, left as it is",
+            "version " + *recorded.version + " is installed, this is " + std::string(own));
         return SilentExit::newer_installed;
     }
     host::log_step("recorded install", "found", detail);

@@ -78,7 +78,8 @@ TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
         host::Machine machine{files, integration, environment, integration, processes, running};
         EXPECT_EQ(run_silent_install(c.options, machine), c.exit);
     }
-    EXPECT_EQ(files.bytes(windows_style(LR"(D:\Apps\Tessarine\Tessarine.exe)")), test::program_bytes());
+    EXPECT_EQ(files.bytes(windows_style(LR"(D:\Apps\Tessarine\Tessarine.exe)")),
+              test::program_bytes());
 
     {
         test::MemoryEnvironment no_appdata = environment;

@@ -373,11 +373,14 @@ TEST(RetireProgramFiles, TakesOnlyTheProductsFilesAndTheFolderWhenEmpty) {
 
     // Empty at last but for what was set aside: the folder goes. A folder that is not there is
     // nothing to do, and an empty one that held none of the program's files stays.
-    EXPECT_TRUE(retire_program_files(test::to_path(old_install), new_install, files).folder_removed);
+    EXPECT_TRUE(
+        retire_program_files(test::to_path(old_install), new_install, files).folder_removed);
     EXPECT_FALSE(fs::exists(old_install));
-    EXPECT_FALSE(retire_program_files(test::to_path(old_install), new_install, files).folder_removed);
+    EXPECT_FALSE(
+        retire_program_files(test::to_path(old_install), new_install, files).folder_removed);
     fs::create_directories(old_install);
-    EXPECT_FALSE(retire_program_files(test::to_path(old_install), new_install, files).folder_removed);
+    EXPECT_FALSE(
+        retire_program_files(test::to_path(old_install), new_install, files).folder_removed);
     EXPECT_TRUE(fs::is_directory(old_install));
 }
 

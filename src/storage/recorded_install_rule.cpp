@@ -12,9 +12,11 @@ RecordedVerdict judge_recorded_install(const std::optional<std::wstring>& locati
                                        const RecordedFolderFacts& facts) {
     using enum RecordedState;
     if (!location) return {none, "no uninstall entry with an InstallLocation"};
-    if (!is_full_windows_path(Path(*location))) return {not_an_install, "InstallLocation is not a full path"};
+    if (!is_full_windows_path(Path(*location)))
+        return {not_an_install, "InstallLocation is not a full path"};
     if (folder_text_fault(*location, FolderUse::install) != FolderTextFault::none) {
-        return {not_an_install, "InstallLocation is a folder text that Windows or the shell would change"};
+        return {not_an_install,
+                "InstallLocation is a folder text that Windows or the shell would change"};
     }
     if (facts.protected_folder) return {not_an_install, "InstallLocation names a protected folder"};
     if (facts.kind == host::Kind::missing) return {nothing_there, "the folder is not there"};
@@ -35,7 +37,8 @@ RecordedFolderFacts read_recorded_folder_facts(const Path& folder, host::Files& 
     RecordedFolderFacts facts;
     facts.kind = host::kind_of(folder, files);
     facts.protected_folder = protected_folders.contains(folder);
-    if (host::Result<Path> real = files.final_path(folder); real && protected_folders.contains(*real)) {
+    if (host::Result<Path> real = files.final_path(folder);
+        real && protected_folders.contains(*real)) {
         facts.protected_folder = true;
     }
     if (facts.kind != host::Kind::folder) return facts;

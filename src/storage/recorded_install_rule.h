@@ -46,7 +46,7 @@ struct RecordedVerdict {
 
 // Reads the facts of `folder` through `files`: its kind, whether it or what it really is is
 // protected, whether it holds anything but leftovers, and its Tessarine.exe's stamp.
-[[nodiscard]] RecordedFolderFacts read_recorded_folder_facts(const Path& folder, host::Files& files,
-                                                             const ProtectedFolders& protected_folders);
+[[nodiscard]] RecordedFolderFacts read_recorded_folder_facts(
+    const Path& folder, host::Files& files, const ProtectedFolders& protected_folders);
 
 }  // namespace tessarine

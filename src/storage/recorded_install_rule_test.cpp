@@ -36,19 +36,25 @@ TEST(RecordedInstall, OnlyAFolderHoldingThisProductIsAnInstall) {
     const auto nothing = [](test::MemoryFiles&) {};
     const Case cases[] = {
         {"no entry", std::nullopt, nothing, none, "no uninstall entry with an InstallLocation"},
-        {"relative", L"Apps\\Tessarine", nothing, not_an_install, "InstallLocation is not a full path"},
+        {"relative", L"Apps\\Tessarine", nothing, not_an_install,
+         "InstallLocation is not a full path"},
         {"trailing space", apps + L" ", nothing, not_an_install,
          "InstallLocation is a folder text that Windows or the shell would change"},
         {"a % the shell expands", L"C:\\Users\\u\\%1",
-         [](test::MemoryFiles& f) { f.add_file(Path(L"C:\\Users\\u\\%1\\Tessarine.exe"), build_of("1.0.0")); },
+         [](test::MemoryFiles& f) {
+             f.add_file(Path(L"C:\\Users\\u\\%1\\Tessarine.exe"), build_of("1.0.0"));
+         },
          not_an_install, "InstallLocation is a folder text that Windows or the shell would change"},
         {"the home folder", home,
-         [&](test::MemoryFiles& f) { f.add_file(Path(home + L"\\Tessarine.exe"), build_of("1.0.0")); },
+         [&](test::MemoryFiles& f) {
+             f.add_file(Path(home + L"\\Tessarine.exe"), build_of("1.0.0"));
+         },
          not_an_install, "InstallLocation names a protected folder"},
         {"an empty known folder", home + L"\\Music",
          [&](test::MemoryFiles& f) { f.add_folder(Path(home + L"\\Music")); }, not_an_install,
          "InstallLocation names a protected folder"},
-        {"a drive root", L"D:\\", nothing, not_an_install, "InstallLocation names a protected folder"},
+        {"a drive root", L"D:\\", nothing, not_an_install,
+         "InstallLocation names a protected folder"},
         {"missing", apps, nothing, nothing_there, "the folder is not there"},
         {"empty", apps, [&](test::MemoryFiles& f) { f.add_folder(Path(apps)); }, nothing_there,
          "the folder is empty"},
@@ -65,14 +71,17 @@ TEST(RecordedInstall, OnlyAFolderHoldingThisProductIsAnInstall) {
              f.add_file(Path(apps + L"\\Tessarine.ico"), "my icon");
          },
          not_an_install, "the folder holds no Tessarine.exe"},
-        {"a subfolder only", apps, [&](test::MemoryFiles& f) { f.add_folder(Path(apps + L"\\sub")); },
-         not_an_install, "the folder holds no Tessarine.exe"},
+        {"a subfolder only", apps,
+         [&](test::MemoryFiles& f) { f.add_folder(Path(apps + L"\\sub")); }, not_an_install,
+         "the folder holds no Tessarine.exe"},
         {"another product's Tessarine.exe", apps,
-         [&](test::MemoryFiles& f) { f.add_file(Path(apps + L"\\Tessarine.exe"), "MZ another program"); },
+         [&](test::MemoryFiles& f) {
+             f.add_file(Path(apps + L"\\Tessarine.exe"), "MZ another program");
+         },
          not_an_install, "the folder's Tessarine.exe is another program"},
         {"a folder named Tessarine.exe", apps,
-         [&](test::MemoryFiles& f) { f.add_folder(Path(apps + L"\\Tessarine.exe")); }, not_an_install,
-         "the folder holds no Tessarine.exe"},
+         [&](test::MemoryFiles& f) { f.add_folder(Path(apps + L"\\Tessarine.exe")); },
+         not_an_install, "the folder holds no Tessarine.exe"},
         {"this product", apps,
          [&](test::MemoryFiles& f) {
              f.add_file(Path(apps + L"\\Tessarine.exe"), build_of("1.0.0"));

@@ -116,11 +116,10 @@ TEST_F(ByIdentity, TwoSilentInstallsAtOnceLeaveOneWholeInstallTheEntrys) {
     EXPECT_TRUE(holds_only_a_fresh_install(folders[kept]));
     EXPECT_TRUE(entry_and_shortcuts_name(sandbox_, folders[kept]));
     EXPECT_THAT(product_files_in(folders[1 - kept]), testing::IsEmpty());
-    EXPECT_THAT(read_file(sandbox_.root / ("install" + std::to_string(1 - kept) + ".log"))
-                        .value_or("") +
-                    read_file(sandbox_.root / ("install" + std::to_string(kept) + ".log"))
-                        .value_or(""),
-                HasSubstr("install lock\theld by another install for this user\twaiting"));
+    EXPECT_THAT(
+        read_file(sandbox_.root / ("install" + std::to_string(1 - kept) + ".log")).value_or("") +
+            read_file(sandbox_.root / ("install" + std::to_string(kept) + ".log")).value_or(""),
+        HasSubstr("install lock\theld by another install for this user\twaiting"));
 }
 
 // Sets a text value of the uninstall entry, as another program or a machine image may.
@@ -209,8 +208,7 @@ TEST_F(ByIdentity, AReinstallByAnotherSpellingOfTheFolderKeepsTheProgram) {
         EXPECT_EQ(run({L"--silent", L"--install-dir", spelling, L"--log", log.native()}), 0u);
         EXPECT_TRUE(holds_only_a_fresh_install(install_dir));
         EXPECT_EQ(entry_value(L"InstallLocation"), narrow(spelling));
-        EXPECT_THAT(read_file(log).value_or(""),
-                    Not(HasSubstr("of the program's files")))
+        EXPECT_THAT(read_file(log).value_or(""), Not(HasSubstr("of the program's files")))
             << "the new install was taken for an earlier one";
     }
 }
