@@ -9,14 +9,20 @@ namespace {
 
 constexpr std::size_t kVersionRoom = 32;
 
-// The next part of a dotted version as a number, taken off the front of `text`.
-std::uint64_t next_part(std::string_view& text) {
+// The number at the start of `text`, and the rest after its dot.
+std::uint64_t next_number(std::string_view& text) {
     std::uint64_t number = 0;
-    while (!text.empty() && text.front() != '.') {
-        number = number * 10 + static_cast<std::uint64_t>(text.front() - '0');
-        text.remove_prefix(1);
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != '.'; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            number = 0;
+            i = text.find('.', i);
+            if (i == std::string_view::npos) i = text.size();
+            break;
+        }
+        number = number * 10 + static_cast<std::uint64_t>(text[i] - '0');
     }
-    if (!text.empty()) text.remove_prefix(1);
+    text.remove_prefix(i < text.size() ? i + 1 : text.size());
     return number;
 }
 
@@ -37,11 +43,13 @@ std::optional<std::string> product_version_in(std::string_view bytes) {
     return std::nullopt;
 }
 
-std::strong_ordering compare_versions(std::string_view a, std::string_view b) {
+int compare_versions(std::string_view a, std::string_view b) {
     while (!a.empty() || !b.empty()) {
-        if (auto order = next_part(a) <=> next_part(b); order != 0) return order;
+        std::uint64_t x = next_number(a);
+        std::uint64_t y = next_number(b);
+        if (x != y) return x < y ? -1 : 1;
     }
-    return std::strong_ordering::equal;
+    return 0;
 }
 
 }  // namespace tessarine

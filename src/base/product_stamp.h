@@ -3,7 +3,6 @@
 // the mark followed by a version is a build of this product, of that version.
 #pragma once
 
-#include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +14,9 @@ namespace tessarine {
 // as another program's do.
 [[nodiscard]] std::optional<std::string> product_version_in(std::string_view bytes);
 
-// Two versions compared part by part as numbers ("1.10.0" is after "1.9.2", "1.0" is "1.0.0").
-[[nodiscard]] std::strong_ordering compare_versions(std::string_view a, std::string_view b);
+// Orders two version texts by their dot-separated numbers ("1.10.0" after "1.9.2"; a missing
+// number counts as 0). Negative, zero or positive, as a before, equal to or after b. A part that is
+// not a number compares as 0.
+[[nodiscard]] int compare_versions(std::string_view a, std::string_view b);
 
 }  // namespace tessarine

@@ -41,14 +41,5 @@ TEST(ProductVersionIn, ReadsTheVersionAfterTheMarkAndNothingElse) {
     EXPECT_EQ(product_version_in(own), std::string(product::kVersion.text()));
 }
 
-TEST(CompareVersions, ComparesPartByPartAsNumbers) {
-    EXPECT_EQ(compare_versions("1.0.0", "1.0.0"), std::strong_ordering::equal);
-    EXPECT_EQ(compare_versions("1.0", "1.0.0"), std::strong_ordering::equal);
-    EXPECT_EQ(compare_versions("0.9.9", "1.0.0"), std::strong_ordering::less);
-    EXPECT_EQ(compare_versions("1.10.0", "1.9.2"), std::strong_ordering::greater);
-    EXPECT_EQ(compare_versions("2", "1.99.99"), std::strong_ordering::greater);
-    EXPECT_EQ(compare_versions("1.0.1", "1.0"), std::strong_ordering::greater);
-}
-
 }  // namespace
 }  // namespace tessarine

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "base/product.h"
-#include "host/install_lock.h"
 #include "host/log.h"
 #include "host/system.h"
 #include "host/system_machine.h"
-#include "server/page_text.h"
+#include "page/install_lock.h"
+#include "page/page_text.h"
 #include "setup/repair.h"
 #include "setup/session.h"
 #include "setup/silent_install.h"
@@ -85,9 +85,7 @@ int run_course(const CommandLine& command_line) {
             } else if (wrong_account) {
                 host::log_step("account", "refused", *wrong_account);
                 exit = product::SilentExit::system_account;
-            } else if (std::optional<host::InstallLock> lock = host::take_install_lock(
-                           machine.environment.variable(L"LOCALAPPDATA").value_or(L""),
-                           host::kInstallLockWait);
+            } else if (std::optional<InstallLock> lock = take_install_lock(machine.environment);
                        !lock) {
                 exit = product::SilentExit::install_running;
             } else if (command_line.course == Course::repair) {

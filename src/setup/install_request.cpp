@@ -4,7 +4,7 @@
 #include "base/folder_text.h"
 #include "base/text.h"
 #include "base/windows_path.h"
-#include "server/page_text.h"
+#include "page/page_text.h"
 
 namespace tessarine {
 

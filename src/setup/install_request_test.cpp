@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "server/page_text.h"
+#include "page/page_text.h"
 
 namespace tessarine {
 namespace {

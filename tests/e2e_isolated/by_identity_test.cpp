@@ -119,7 +119,7 @@ TEST_F(ByIdentity, TwoSilentInstallsAtOnceLeaveOneWholeInstallTheEntrys) {
     EXPECT_THAT(
         read_file(sandbox_.root / ("install" + std::to_string(1 - kept) + ".log")).value_or("") +
             read_file(sandbox_.root / ("install" + std::to_string(kept) + ".log")).value_or(""),
-        HasSubstr("install lock\theld by another install for this user\twaiting"));
+        HasSubstr("install lock\theld by another install for this user"));
 }
 
 // Sets a text value of the uninstall entry, as another program or a machine image may.

@@ -1,4 +1,4 @@
-#include "host/page_lock_name.h"
+#include "page/page_lock_name.h"
 
 #include <cstdint>
 
@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "base/windows_path.h"
 
-namespace tessarine::host {
+namespace tessarine {
 namespace {
 
 // The folder as the Windows path parser reads it, written back with one backslash between its
@@ -49,4 +49,4 @@ std::wstring install_lock_name(std::wstring_view localappdata) {
     return user_lock_name(product::kInstallLock.wtext(), localappdata);
 }
 
-}  // namespace tessarine::host
+}  // namespace tessarine

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tessarine::host {
+namespace tessarine {
 
 // "Local\" (the logon session's namespace), the product's lock name and a hash of this user's
 // LOCALAPPDATA in 16 hexadecimal digits, so that two users, or two test profiles of one user,
@@ -16,4 +16,4 @@ std::wstring page_lock_name(std::wstring_view localappdata);
 // The install lock's name, made the same way: one install, upgrade or repair per user at a time.
 std::wstring install_lock_name(std::wstring_view localappdata);
 
-}  // namespace tessarine::host
+}  // namespace tessarine
