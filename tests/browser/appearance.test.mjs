@@ -13,7 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { artifactsDir, expectNoViolations } from './lib/audit.mjs';
-import { SETUP_WINDOW, UNINSTALL_WINDOW, launchBrowser, openPage, settle } from './lib/browser.mjs';
+import { SETUP_PAGE, UNINSTALL_PAGE, launchBrowser, openPage, settle } from './lib/browser.mjs';
 import { buildDir, repoRoot, startWine, winPath } from './lib/sessions.mjs';
 
 const ORIGIN = 'http://127.0.0.1:9/';
@@ -155,7 +155,7 @@ async function load(page, server, html) {
 
 async function walkSetup(tag) {
     const server = { count: 0, install: {}, close: {} };
-    const { context, page } = await open(SETUP_WINDOW, server);
+    const { context, page } = await open(SETUP_PAGE, server);
     const html = pages[tag].setup;
     try {
         await load(page, server, html);
@@ -229,7 +229,7 @@ async function walkSetup(tag) {
 
 async function walkUninstall(tag) {
     const server = { run: 'hold', close: {} };
-    const { context, page } = await open(UNINSTALL_WINDOW, server);
+    const { context, page } = await open(UNINSTALL_PAGE, server);
     const html = pages[tag].uninstall;
     try {
         await load(page, server, html);
@@ -280,7 +280,7 @@ describe('both pages in every language and theme', { concurrency: 2 }, () => {
 describe('controls for screen readers, keyboards and contrast themes', () => {
     test('each switch is a labelled switch whose on and off look different in forced colours', async () => {
         const server = { count: 3, install: {}, close: {} };
-        const { context, page } = await open(SETUP_WINDOW, server);
+        const { context, page } = await open(SETUP_PAGE, server);
         try {
             await load(page, server, pages.en.setup);
             await page.waitForSelector('#freshRow', { state: 'visible' });
@@ -319,7 +319,7 @@ describe('controls for screen readers, keyboards and contrast themes', () => {
 
     test('the chosen option and the disabled button look different in forced colours; motion can stop', async () => {
         const server = { run: 'hold', close: {} };
-        const { context, page } = await open(UNINSTALL_WINDOW, server);
+        const { context, page } = await open(UNINSTALL_PAGE, server);
         try {
             await load(page, server, pages.en.uninstall);
             await page.emulateMedia(SCHEMES.forced);
