@@ -1,7 +1,12 @@
-// Both pages in every language the program has, in every state, in the light and the dark theme
-// and in a contrast theme (forced colours): axe finds nothing, nothing leaves the window or its
-// box (the pseudo-language's longer texts included), the switches and the chosen option stay
-// visible in system colours, and the status texts reach screen readers.
+// Both pages in every language the program has, in every state, at the size of the page in the
+// app window, in the light and the dark theme and in both contrast themes (forced colours, light
+// and dark): axe finds nothing and leaves nothing undecided that it cannot explain, nothing leaves
+// the window or its box (the pseudo-languages' longer texts and the CJK fonts' taller lines
+// included), every character has a glyph, a contrast theme paints only the system's colours, at
+// 200 % zoom nothing scrolls sideways and the folder fields keep their width, the switches and the
+// chosen option stay visible in system colours, and the status texts reach screen readers. Then
+// the dark theme's controls against 3:1, a walk of both pages by keyboard alone, and the mirrored
+// page of a right-to-left language.
 //
 // The pages are the ones the program serves, filled by its own code (render_pages.exe), each
 // language's once; the routes are answered here, so that one page walks through all the states.
@@ -13,7 +18,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { artifactsDir, expectNoViolations } from './lib/audit.mjs';
-import { SETUP_PAGE, UNINSTALL_PAGE, launchBrowser, openPage, settle } from './lib/browser.mjs';
+import { SETUP_PAGE, UNINSTALL_PAGE, holdRoute, launchBrowser, openPage, settle } from './lib/browser.mjs';
+import { contrast, missingGlyphs, unsystemColours } from './lib/look.mjs';
 import { buildDir, repoRoot, startWine, winPath } from './lib/sessions.mjs';
 
 const ORIGIN = 'http://127.0.0.1:9/';
@@ -23,7 +29,12 @@ const SCHEMES = {
     light: { colorScheme: 'light', forcedColors: 'none', reducedMotion: 'reduce' },
     dark: { colorScheme: 'dark', forcedColors: 'none', reducedMotion: 'reduce' },
     forced: { colorScheme: 'light', forcedColors: 'active', reducedMotion: 'reduce' },
+    'forced-dark': { colorScheme: 'dark', forcedColors: 'active', reducedMotion: 'reduce' },
 };
+// At 200 % zoom the page has half the room in CSS pixels; the folder fields keep at least this
+// many characters of their own font.
+const ZOOM = 2;
+const FIELD_CHARACTERS = 20;
 // The states that the README shows; TESSARINE_UPDATE_SCREENSHOTS=1 copies them to docs/screenshots.
 const DOCS_SHOTS = {
     'pages-en-setup-found-dark': 'setup-dark.png',
@@ -111,7 +122,40 @@ async function expectFits(page, name) {
     assert.deepEqual(problems, [], `${name}: does not fit`);
 }
 
-// One state: the fit, then axe in each theme, with screenshots for the pictured languages.
+// At 200 % zoom: nothing leaves the window sideways, the page does not scroll sideways, and each
+// shown folder field holds FIELD_CHARACTERS characters or more.
+async function expectReflows(page, name) {
+    const full = page.viewportSize();
+    await page.setViewportSize({ width: Math.floor(full.width / ZOOM), height: Math.floor(full.height / ZOOM) });
+    try {
+        await settle(page);
+        const problems = await page.evaluate((characters) => {
+            const found = [];
+            const shown = (e) => e.getClientRects().length > 0 && !e.classList.contains('sr');
+            for (const e of document.body.querySelectorAll('*')) {
+                const r = e.getBoundingClientRect();
+                if (shown(e) && (r.left < -0.5 || r.right > innerWidth + 0.5)) found.push(`${e.id || e.className || e.tagName} leaves the window sideways`);
+            }
+            if (document.scrollingElement.scrollWidth > innerWidth) found.push('the page scrolls sideways');
+            const measure = document.createElement('canvas').getContext('2d');
+            for (const field of document.querySelectorAll('input[type=text]')) {
+                if (!shown(field)) continue;
+                measure.font = getComputedStyle(field).font;
+                const style = getComputedStyle(field);
+                const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+                const wanted = measure.measureText('0'.repeat(characters)).width;
+                if (room < wanted) found.push(`#${field.id} has room for ${Math.floor(room / wanted * characters)} characters`);
+            }
+            return found;
+        }, FIELD_CHARACTERS);
+        assert.deepEqual(problems, [], `${name}: does not reflow at ${ZOOM * 100} %`);
+    } finally {
+        await page.setViewportSize(full);
+    }
+}
+
+// One state: the fit, the glyphs and the reflow, then axe in each theme, the system colours in
+// the contrast themes, with screenshots for the pictured languages.
 const timing = { checks: 0, ms: 0 };
 after(() => console.log(`# ${timing.checks} states checked, ${Math.round(timing.ms / Math.max(1, timing.checks))} ms each`));
 async function check(page, tag, name) {
@@ -119,6 +163,8 @@ async function check(page, tag, name) {
     await page.mouse.move(0, 0);
     await settle(page);
     await expectFits(page, `${tag} ${name}`);
+    assert.deepEqual(await missingGlyphs(page), [], `${tag} ${name}: characters without a glyph`);
+    await expectReflows(page, `${tag} ${name}`);
     for (const [scheme, media] of Object.entries(SCHEMES)) {
         await page.emulateMedia(media);
         await settle(page);
@@ -129,8 +175,11 @@ async function check(page, tag, name) {
                 await copyFile(path.join(artifactsDir, `${shot}.png`), path.join(repoRoot, 'docs', 'screenshots', DOCS_SHOTS[shot]));
             }
         }
-        // The pseudo-language is no language; it is there for the fit.
-        if (tag !== PSEUDO) await expectNoViolations(page, `${tag} ${name} (${scheme})`);
+        if (media.forcedColors === 'active') {
+            assert.deepEqual(await unsystemColours(page), [], `${tag} ${name} (${scheme}): colours not of the system`);
+        }
+        // The pseudo-languages are no languages; they are there for the fit.
+        if (!tag.startsWith('qps-')) await expectNoViolations(page, `${tag} ${name} (${scheme})`);
     }
     await page.emulateMedia(SCHEMES.light);
     timing.checks += 1;

@@ -34,20 +34,42 @@ export function expectNoSeriousViolations(page, name) {
     return expectNoViolations(page, name, ['serious', 'critical']);
 }
 
-// Runs axe-core on the page and fails on any violation of the impacts given (by default all).
+// What axe leaves undecided ("incomplete") and why that is no fault here; anything else it leaves
+// undecided fails the audit as a violation does. Each entry names the rule, the check's reason
+// (axe's message key) and the media query of the themes where it holds.
+const EXPLAINED = [
+    // In a contrast theme Chromium paints text in the system's colour but still gives the page's
+    // own colour as -webkit-text-fill-color, which axe reads as the text's: white on the system's
+    // white for a primary button. The contrast theme's colours are the user's, and the page tests
+    // check that each one painted is a system colour.
+    { id: 'color-contrast', reason: 'equalRatio', media: '(forced-colors: active)' },
+];
+
+// Runs axe-core on the page and fails on any violation of the impacts given (by default all), and
+// on any undecided result that EXPLAINED does not explain.
 export async function expectNoViolations(page, name, impacts = ['minor', 'moderate', 'serious', 'critical']) {
     if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
         await page.addScriptTag({ path: axeSource });
     }
-    const violations = await page.evaluate(async (counted) => {
-        const result = await window.axe.run(document, { resultTypes: ['violations'] });
-        return result.violations
-            .filter((v) => counted.includes(v.impact))
-            .map((v) => ({
-                id: v.id,
-                impact: v.impact,
-                nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`),
-            }));
-    }, impacts);
+    const { violations, incomplete, media } = await page.evaluate(async ({ counted, queries }) => {
+        const result = await window.axe.run(document, { resultTypes: ['violations', 'incomplete'] });
+        const reasons = (node) => [...node.any, ...node.all, ...node.none].map((c) => c.data?.messageKey ?? c.id);
+        return {
+            violations: result.violations
+                .filter((v) => counted.includes(v.impact))
+                .map((v) => ({
+                    id: v.id,
+                    impact: v.impact,
+                    nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`),
+                })),
+            incomplete: result.incomplete.flatMap((v) => v.nodes.map((n) => ({
+                id: v.id, target: n.target.join(' '), reasons: reasons(n), summary: n.failureSummary,
+            }))),
+            media: queries.filter((query) => matchMedia(query).matches),
+        };
+    }, { counted: impacts, queries: EXPLAINED.map((e) => e.media) });
     assert.deepEqual(violations, [], `${name}: accessibility violations:\n${JSON.stringify(violations, null, 2)}`);
+    const unexplained = incomplete.filter((r) => !EXPLAINED.some((e) => e.id === r.id && r.reasons.includes(e.reason) &&
+        media.includes(e.media)));
+    assert.deepEqual(unexplained, [], `${name}: axe could not decide:\n${JSON.stringify(unexplained, null, 2)}`);
 }
