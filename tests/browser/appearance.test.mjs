@@ -399,3 +399,181 @@ describe('controls for screen readers, keyboards and contrast themes', () => {
         }
     });
 });
+
+describe('the dark theme, the keyboard and right to left', () => {
+    // Each control's boundary or state against what lies next to it, in the dark theme: [what,
+    // the page state, the element and property of the colour, the element and property behind it].
+    // The knob and the tracks are the switches' ::before and the switch itself.
+    const DARK_CONTROLS = [
+        ['folder field border', 'setup', ['#installDir', 'border-top-color'], ['.card', 'background-color']],
+        ['folder field border on its field', 'setup', ['#installDir', 'border-top-color'], ['#installDir', 'background-color']],
+        ['Browse border', 'setup', ['.browse', 'border-top-color'], ['.card', 'background-color']],
+        ['Cancel border', 'setup', ['.btn.sec', 'border-top-color'], ['body', 'background-color']],
+        ['Install button', 'setup', ['.btn.pri', 'background-color'], ['body', 'background-color']],
+        ['switch track off', 'setup', ['#startFresh', 'background-color'], ['.card', 'background-color']],
+        ['switch knob off', 'setup', ['#startFresh::before', 'background-color'], ['#startFresh', 'background-color']],
+        ['switch track on', 'setup', ['#mkDesktop', 'background-color'], ['.card', 'background-color']],
+        ['switch knob on', 'setup', ['#mkDesktop::before', 'background-color'], ['#mkDesktop', 'background-color']],
+        ['focus ring on the page', 'setup', ['#mkDesktop', 'outline-color'], ['body', 'background-color']],
+        ['focus ring in a card', 'setup', ['#mkDesktop', 'outline-color'], ['.card', 'background-color']],
+        ['chosen option border', 'uninstall', ['#optKeep', 'border-top-color'], ['.card', 'background-color']],
+        ['chosen radio', 'uninstall', ['#optKeep input', 'accent-color'], ['#optKeep', 'background-color']],
+        ['chosen wipe border', 'uninstall-wipe', ['#optWipe', 'border-top-color'], ['.card', 'background-color']],
+        ['chosen wipe radio', 'uninstall-wipe', ['#optWipe input', 'accent-color'], ['#optWipe', 'background-color']],
+        ['wipe button', 'uninstall-wipe', ['#btnUninstall', 'background-color'], ['body', 'background-color']],
+    ];
+    test('the dark theme gives every control 3:1 against its surroundings', async () => {
+        const read = (page, [selector, property]) => page.evaluate(([s, p]) => {
+            const [element, pseudo] = s.split('::');
+            const style = getComputedStyle(document.querySelector(element), pseudo ? `::${pseudo}` : null);
+            return style.getPropertyValue(p);
+        }, [selector, property]);
+        const states = {
+            setup: { viewport: SETUP_PAGE, html: () => pages.en.setup, ready: (page) => page.waitForSelector('#freshRow', { state: 'visible' }) },
+            uninstall: { viewport: UNINSTALL_PAGE, html: () => pages.en.uninstall, ready: async () => {} },
+            'uninstall-wipe': { viewport: UNINSTALL_PAGE, html: () => pages.en.uninstall, ready: (page) => page.check('input[value=wipe]') },
+        };
+        const low = [];
+        for (const [name, state] of Object.entries(states)) {
+            const server = { count: 3, install: {}, run: 'hold', close: {} };
+            const { context, page } = await open(state.viewport, server);
+            try {
+                await load(page, server, state.html());
+                await page.emulateMedia(SCHEMES.dark);
+                await state.ready(page);
+                await settle(page);
+                const page_ = await read(page, ['body', 'background-color']);
+                for (const [what, where, colour, behind] of DARK_CONTROLS.filter((c) => c[1] === name)) {
+                    const ratio = contrast(await read(page, colour), await read(page, behind), page_);
+                    if (ratio < 3) low.push(`${what}: ${ratio.toFixed(2)}:1`);
+                }
+            } finally {
+                await context.close();
+            }
+        }
+        assert.deepEqual(low, []);
+    });
+
+    test('both pages work by keyboard alone, and the focus is never lost', async () => {
+        const focused = (page) => page.evaluate(() => {
+            const e = document.activeElement;
+            return e.id || `${e.tagName.toLowerCase()}${e.className ? '.' + e.className.split(' ').join('.') : ''}`;
+        });
+        const tabs = async (page, count) => {
+            const order = [];
+            for (let i = 0; i < count; i++) {
+                await page.keyboard.press('Tab');
+                order.push(await focused(page));
+            }
+            return order;
+        };
+
+        const setup = { count: 3, install: { status: 500, body: { ok: false, error: pages.en.error } }, close: {} };
+        let { context, page, requests } = await open(SETUP_PAGE, setup);
+        try {
+            await load(page, setup, pages.en.setup);
+            await page.waitForSelector('#freshRow', { state: 'visible' });
+            assert.deepEqual(await tabs(page, 10), ['installDir', 'button.browse', 'boardsDir', 'button.browse', 'startFresh',
+                'mkDesktop', 'mkStartMenu', 'launchAfter', 'button.btn.sec', 'button.btn.pri']);
+            await page.keyboard.press('Shift+Tab');
+            await page.keyboard.press('Shift+Tab');
+            await page.keyboard.press('Space');
+            assert.equal(await page.isChecked('#launchAfter'), false, 'Space turns a switch off');
+            await page.keyboard.press('Space');
+            assert.equal(await page.isChecked('#launchAfter'), true, 'and on again');
+            const before = requests.length;
+            await page.keyboard.press('Escape');
+            await page.waitForTimeout(100);
+            assert.deepEqual(requests.slice(before).filter((r) => !r.path.includes('heartbeat')), [], 'Escape sends nothing');
+            assert.equal(await focused(page), 'launchAfter', 'and keeps the focus');
+            await tabs(page, 2);
+            await page.keyboard.press('Enter');
+            await page.waitForFunction(() => !document.getElementById('doneActions').hidden);
+            assert.equal(await focused(page), 'button.btn.pri', 'the failure puts the focus on Done');
+            await page.keyboard.press('Enter');
+            await page.waitForSelector('#closeNote', { state: 'visible' });
+            assert.equal(await focused(page), 'closeNote');
+        } finally {
+            await context.close();
+        }
+
+        const uninstall = { run: {}, close: {} };
+        ({ context, page, requests } = await open(UNINSTALL_PAGE, uninstall));
+        try {
+            await load(page, uninstall, pages.en.uninstall);
+            const run = await holdRoute(page, '**/api/uninstall/run');
+            assert.deepEqual(await tabs(page, 4), ['div.folder', 'input', 'button.btn.sec', 'btnUninstall']);
+            await page.keyboard.press('Shift+Tab');
+            await page.keyboard.press('Shift+Tab');
+            await page.keyboard.press('ArrowDown');
+            assert.equal(await page.isChecked('input[value=wipe]'), true, 'an arrow chooses the other option');
+            assert.ok(await page.locator('#btnUninstall').evaluate((b) => b.classList.contains('danger')));
+            await page.keyboard.press('ArrowUp');
+            assert.equal(await page.isChecked('input[value=keep]'), true);
+            await page.keyboard.press('Escape');
+            assert.equal(await page.isVisible('#formView'), true, 'Escape leaves the form as it is');
+            await tabs(page, 2);
+            await page.keyboard.press('Space');
+            await run.arrived();
+            assert.equal(await focused(page), 'workStatus', 'the disabled button hands the focus to the status');
+            await page.keyboard.press('Enter');
+            assert.equal(run.count, 1, 'a key on the status sends nothing more');
+            await run.release({ body: { wipeDocs: false } });
+            await page.waitForSelector('#doneView', { state: 'visible' });
+            assert.equal(await focused(page), 'button.btn.pri', 'the outcome takes the focus on Close');
+            await page.keyboard.press('Enter');
+            await page.waitForSelector('#closeNote', { state: 'visible' });
+            assert.equal(await focused(page), 'closeNote');
+        } finally {
+            await context.close();
+        }
+    });
+
+    test('a right-to-left page mirrors the switches and the bar and keeps folder paths left to right', async () => {
+        // Where the switch's knob sits, as a share of the track's width from its left edge.
+        const knob = (page, id) => page.evaluate((i) => {
+            const track = document.getElementById(i);
+            const style = getComputedStyle(track, '::before');
+            const shift = new DOMMatrixReadOnly(style.transform === 'none' ? undefined : style.transform).m41;
+            return (parseFloat(style.left) + parseFloat(style.width) / 2 + shift) / track.clientWidth;
+        }, id);
+        const server = { count: 3, install: 'hold', close: {} };
+        const { context, page } = await open(SETUP_PAGE, server);
+        try {
+            await load(page, server, pages.en.setup);
+            await page.evaluate(() => document.documentElement.setAttribute('dir', 'rtl'));
+            await page.waitForSelector('#freshRow', { state: 'visible' });
+            await settle(page);
+            assert.ok(await knob(page, 'startFresh') > 0.5, 'an unchecked switch has its knob on the right');
+            assert.ok(await knob(page, 'mkDesktop') < 0.5, 'a checked one on the left');
+            const box = async (selector) => page.locator(selector).first().boundingBox();
+            assert.ok((await box('#mkDesktop')).x < (await box('#desktopText')).x, 'the switches stand left of their texts');
+            assert.ok((await box('.browse')).x < (await box('#installDir')).x, 'Browse stands left of its field');
+            assert.deepEqual(await page.evaluate(() => ['installDir', 'boardsDir'].map((id) => getComputedStyle(document.getElementById(id)).direction)),
+                             ['ltr', 'ltr'], 'folder paths read left to right');
+            await expectFits(page, 'rtl setup-found');
+
+            await page.click('#formView .btn.pri');
+            await page.waitForSelector('#progressView', { state: 'visible' });
+            await settle(page);
+            const [track, bar] = [await box('.track'), await box('#progBar')];
+            assert.ok(Math.abs(track.x + track.width - (bar.x + bar.width)) < 1 && bar.x > track.x + 1, 'the bar grows from the right');
+        } finally {
+            await context.close();
+        }
+    });
+
+    test('a text drawn without its glyphs fails the glyph check', async () => {
+        const server = { count: 0, install: {}, close: {} };
+        const { context, page } = await open(SETUP_PAGE, server);
+        try {
+            await load(page, server, pages.en.setup);
+            assert.deepEqual(await missingGlyphs(page), []);
+            // Tangut, which no font here has.
+            await page.evaluate(() => (document.querySelector('.note').textContent += ' \u{17000}'));
+            assert.deepEqual((await missingGlyphs(page)).map((m) => m.split(' in ')[0]), ['\u{17000} U+17000']);
+        } finally {
+            await context.close();
+        }
+    });
+});

@@ -35,15 +35,12 @@ export function expectNoSeriousViolations(page, name) {
 }
 
 // What axe leaves undecided ("incomplete") and why that is no fault here; anything else it leaves
-// undecided fails the audit as a violation does. Each entry names the rule, the check's reason
-// (axe's message key) and the media query of the themes where it holds.
-const EXPLAINED = [
-    // In a contrast theme Chromium paints text in the system's colour but still gives the page's
-    // own colour as -webkit-text-fill-color, which axe reads as the text's: white on the system's
-    // white for a primary button. The contrast theme's colours are the user's, and the page tests
-    // check that each one painted is a system colour.
-    { id: 'color-contrast', reason: 'equalRatio', media: '(forced-colors: active)' },
-];
+// undecided fails the audit as a violation does. Each entry is { id, reason, media } with a comment
+// that says why: the rule, the check's reason (axe's message key) and the media query of the
+// themes where it holds. None is needed: the one such result seen, a button's text in a contrast
+// theme, which Chromium paints in the system's colour but reports (as -webkit-text-fill-color) in
+// the page's, the pages' style sheet mends by giving that property the system's colour.
+const EXPLAINED = [];
 
 // Runs axe-core on the page and fails on any violation of the impacts given (by default all), and
 // on any undecided result that EXPLAINED does not explain.
