@@ -30,8 +30,7 @@ Path app_profile_directory();
 // The arguments Edge gets, in order; the last one gives the window and the page the light or the
 // dark theme.
 std::vector<std::wstring> edge_arguments(std::string_view url, std::string_view window_size,
-                                         const Path& profile,
-                                         AppTheme theme = AppTheme::light);
+                                         const Path& profile, AppTheme theme = AppTheme::light);
 
 // The first of the fixed Edge paths that is a regular file, else the bare name "msedge.exe".
 Path find_edge_path();
@@ -57,7 +56,8 @@ struct PageShown {
 int close_page_windows(std::optional<std::uint32_t> browser_process);
 
 // Starts the detached thread that looks for the product's window for about three seconds and gives
-// it its caption colours. False when the thread could not be created.
+// it its caption colours, and gives them again whenever Windows says that the apps' theme or the
+// contrast theme changed. False when the thread could not be created.
 [[nodiscard]] bool start_window_watcher();
 
 // For a second start while a page is open: looks for about three seconds for the product's window
@@ -69,8 +69,24 @@ bool bring_app_window_to_front();
 // it), as a handle for a dialog to be owned by; null when there is none.
 [[nodiscard]] void* find_app_window();
 
-// Applies the caption treatment of `theme` to the first visible top-level window whose title is
+// How the window's caption is drawn: as the system draws it (while a contrast theme is on, whose
+// colours are the user's), or in the colours of the light or the dark page.
+enum class CaptionLook { system, light, dark };
+
+// The caption for the user's settings: the system's while a contrast theme is on, else that of
+// the apps' theme.
+CaptionLook caption_look(bool contrast_theme, AppTheme theme);
+
+// Whether one of Windows' contrast themes is on (SPI_GETHIGHCONTRAST).
+bool contrast_theme_on();
+
+// Whether a WM_SETTINGCHANGE, given its wParam and the text that its lParam points at (empty for
+// none), may change the caption: a new apps' theme ("ImmersiveColorSet") or a contrast theme
+// turned on or off (SPI_SETHIGHCONTRAST).
+bool changes_caption(std::uintptr_t action, std::wstring_view area);
+
+// Applies the caption treatment of `look` to the first visible top-level window whose title is
 // the product's. True when a window was treated. One try of the watcher.
-bool theme_first_app_window(AppTheme theme = AppTheme::light);
+bool theme_first_app_window(CaptionLook look = CaptionLook::light);
 
 }  // namespace tessarine::host
