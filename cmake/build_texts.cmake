@@ -2,15 +2,18 @@
 # program's table of texts, and makes the pseudo-language from the English catalogue. Stops the
 # build when a catalogue lacks a key of the English one or has one more, when a text drops one of
 # its English text's {placeholders} or __MARKERS__ or adds one, when a window title would not be
-# known for the product's, or when a page asks for a key that no catalogue has. Run by the build:
+# known for the product's, or when a page asks for a key that no catalogue has. The texts
+# themselves go to the file TEXTS, one a line, language after language in the order of the keys,
+# which the build packs into the executable (assets/texts.cpp reads it). Run by the build:
 #   cmake -DTEXTS_DIR=assets/texts "-DLANGUAGES=en;de" -DPSEUDO=qps-ploc
 #         "-DPAGES=assets/setup.html;assets/uninstall.html" -DHEADER=text_keys.h
-#         -DSOURCE=text_table.cpp -P build_texts.cmake
+#         -DSOURCE=text_table.cpp -DTEXTS=texts.txt -P build_texts.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(variable TEXTS_DIR LANGUAGES PSEUDO PAGES HEADER SOURCE)
+foreach(variable TEXTS_DIR LANGUAGES PSEUDO PAGES HEADER SOURCE TEXTS)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "usage: cmake -DTEXTS_DIR=<folder> -DLANGUAGES=<tags> -DPSEUDO=<tag> "
-                            "-DPAGES=<pages> -DHEADER=<file> -DSOURCE=<file> -P build_texts.cmake")
+                            "-DPAGES=<pages> -DHEADER=<file> -DSOURCE=<file> -DTEXTS=<file> "
+                            "-P build_texts.cmake")
     endif()
 endforeach()
 
@@ -194,27 +197,21 @@ string(APPEND source "};\n\nconstexpr std::string_view kTags[kLanguageCount] = {
 foreach(tag IN LISTS all_languages)
     string(APPEND source "    \"${tag}\",\n")
 endforeach()
-string(APPEND source "};\n\nconstexpr std::string_view kTexts[kLanguageCount][kTextCount] = {\n")
-foreach(tag IN LISTS all_languages)
-    string(APPEND source "    {\n")
-    foreach(key IN LISTS ${english}_keys)
-        release_text("${${tag}_text_${key}}" text)
-        if(text MATCHES "\\)tx\"")
-            message(FATAL_ERROR "${tag}: the text of ${key} holds ')tx\"'")
-        endif()
-        string(APPEND source "        R\"tx(${text})tx\",\n")
-    endforeach()
-    string(APPEND source "    },\n")
-endforeach()
 string(APPEND source "};\n\n}  // namespace\n\n")
 string(APPEND source "std::span<const std::string_view> language_tags() { return kTags; }\n")
 string(APPEND source "std::span<const std::string_view> text_keys() { return kKeys; }\n")
-string(APPEND source "std::string_view text(Language language, Text key) {\n")
-string(APPEND source "    return kTexts[static_cast<std::size_t>(language)][static_cast<std::size_t>(key)];\n}\n")
 string(APPEND source "\n}  // namespace tessarine::assets\n")
 
+# A text is one line of its catalogue, so no text holds a line break.
+set(texts "")
+foreach(tag IN LISTS all_languages)
+    foreach(key IN LISTS ${english}_keys)
+        string(APPEND texts "${${tag}_text_${key}}\n")
+    endforeach()
+endforeach()
+
 # Written only when changed, so that a catalogue's comment does not rebuild the program.
-foreach(output HEADER SOURCE)
+foreach(output HEADER SOURCE TEXTS)
     string(TOLOWER "${output}" kind)
     release_text("${${kind}}" text)
     if(EXISTS "${${output}}")
