@@ -19,12 +19,13 @@
 #include <vector>
 
 #include "base/text.h"
-#include "host/app_window.h"
 #include "host/system.h"
 #include "host/windows.h"
+#include "page/app_window.h"
+#include "page/window_title.h"
 #include "support/fs_path.h"
 
-namespace tessarine::host {
+namespace tessarine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -226,7 +227,7 @@ void check_cases_in_this_process(const fs::path& log) {
     std::error_code ignored;
     fs::remove(log, ignored);
     WindowStack stack({{L"Install Tessarine"}});
-    EXPECT_TRUE(theme_first_app_window(caption_look(true, AppTheme::dark)));
+    EXPECT_TRUE(theme_first_app_window(host::caption_look(true, host::AppTheme::dark)));
     EXPECT_EQ(read_dwm_log(log), caption_treatment(stack.windows()[0], L"Install Tessarine", true));
 
     // The watcher treats the window, and again when Windows says that the apps' theme changed.
@@ -238,7 +239,7 @@ void check_cases_in_this_process(const fs::path& log) {
         }
         return false;
     };
-    ASSERT_TRUE(start_window_watcher());
+    ASSERT_TRUE(host::start_window_watcher(is_app_window_title));
     ASSERT_TRUE(calls_within(4));
     // The watcher's own window, which hears of the change, comes a moment after the treatment:
     // Windows' broadcast is sent until one arrives.
@@ -268,7 +269,7 @@ std::optional<std::uint32_t> run_child(
     std::chrono::milliseconds limit) {
     std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved;
     for (const auto& [name, value] : variables) {
-        saved.emplace_back(name, environment_variable(name));
+        saved.emplace_back(name, host::environment_variable(name));
         SetEnvironmentVariableW(name.c_str(), value.c_str());
     }
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
@@ -303,6 +304,7 @@ std::optional<std::uint32_t> run_child(
 }
 
 TEST(WindowWatcherWin, LeavesTheCaptionToAContrastThemeAndFollowsTheAppsTheme) {
+    using host::AppTheme, host::CaptionLook, host::caption_look;
     EXPECT_EQ(caption_look(true, AppTheme::light), CaptionLook::system);
     EXPECT_EQ(caption_look(true, AppTheme::dark), CaptionLook::system);
     EXPECT_EQ(caption_look(false, AppTheme::light), CaptionLook::light);
@@ -318,24 +320,25 @@ TEST(WindowWatcherWin, LeavesTheCaptionToAContrastThemeAndFollowsTheAppsTheme) {
         {SPI_SETDESKWALLPAPER, L"", false},      {0, L"", false},
     };
     for (const auto& change : changes) {
-        EXPECT_EQ(changes_caption(change.action, change.area), change.changes)
+        EXPECT_EQ(host::changes_caption(change.action, change.area), change.changes)
             << change.action << " " << utf8_from_wide(change.area);
     }
 }
 
 TEST(WindowWatcherWin, TreatsTheTopmostVisibleMatchAndStopsThere) {
-    if (environment_variable(kChildVariable)) {
-        std::optional<std::wstring> log = environment_variable(kDwmLogVariable);
+    if (host::environment_variable(kChildVariable)) {
+        std::optional<std::wstring> log = host::environment_variable(kDwmLogVariable);
         ASSERT_TRUE(log && !log->empty());
         check_cases_in_this_process(*log);
         return;
     }
 
     const std::wstring id = std::to_wstring(GetCurrentProcessId());
-    const fs::path log = test::to_fs(temp_directory()) / (L"tessarine-watcher-dwm-" + id + L".log");
+    const fs::path log =
+        test::to_fs(host::temp_directory()) / (L"tessarine-watcher-dwm-" + id + L".log");
     const fs::path output =
-        test::to_fs(temp_directory()) / (L"tessarine-watcher-output-" + id + L".txt");
-    Result<Path> self = running_program_path();
+        test::to_fs(host::temp_directory()) / (L"tessarine-watcher-output-" + id + L".txt");
+    host::Result<Path> self = host::running_program_path();
     ASSERT_TRUE(self);
     std::optional<std::uint32_t> status =
         run_child(test::to_fs(*self),
@@ -354,4 +357,4 @@ TEST(WindowWatcherWin, TreatsTheTopmostVisibleMatchAndStopsThere) {
 }
 
 }  // namespace
-}  // namespace tessarine::host
+}  // namespace tessarine
