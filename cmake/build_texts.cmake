@@ -225,11 +225,12 @@ foreach(tag IN LISTS LANGUAGES)
     endforeach()
 endforeach()
 
-# The pseudo-language: each English text about 40% longer, its letters accented, and the product's
-# name, the placeholders and the markers kept as they are, between "[!! " and " !!]" so that a
-# text cut short shows. The added words come first, and a window title has no end mark, so that it
-# still ends with the product's name. The mirrored pseudo-language, if there is one, has the same
-# texts on a right-to-left page, with the folders in its sentences held left to right.
+# The pseudo-language: each English text about 40% longer (its marks counted in), its letters
+# accented, the product's name, the placeholders and the markers kept as they are, between "[!! "
+# and " !!]" so that a text cut short shows. The added words come first, and a window title has no
+# end mark, so that it still ends with the product's name. The mirrored pseudo-language, if there
+# is one, has the same texts on a right-to-left page, with the folders in its sentences held left
+# to right.
 list(GET PSEUDO 0 pseudo)
 set(pseudo_letters
     a á e é i í o ö u ü c ç n ñ s š y ý z ž g ğ r ř t ţ d ď k ķ l ľ
@@ -268,9 +269,13 @@ foreach(key IN LISTS all_keys)
         string(REPLACE "${semicolon_mark}${open_mark}${index}${close_mark}" "${token}" text "${text}")
         math(EXPR index "${index} + 1")
     endforeach()
+    # The marks count towards the added length.
     math(EXPR wanted "(${length} * 2 + 4) / 5")
     set(padding "")
-    set(added 0)
+    set(added 8)
+    if(key MATCHES "_title$")
+        set(added 4)
+    endif()
     set(word_index 0)
     while(added LESS wanted)
         list(LENGTH pseudo_words word_count)

@@ -103,8 +103,8 @@ describe('the language of the pages', () => {
         {
             name: 'the mirrored pseudo-language',
             args: ['--lang', 'qps-plocm'],
-            expected: { lang: 'qps-plocm', dir: 'rtl', title: '[!! ĺőŕéḿ íṕšúḿ Îñšţáľľ Tessarine', status: 500,
-                        error: '[!! ĺőŕéḿ íṕšúḿ ďőľőŕ šíţ áḿéţ çőñšéç ĺőŕéḿ íṕšúḿ ďőľőŕ šíţ Ţhé böářďš föľďéř "\u2066Boards\u2069" íš ñöţ á füľľ páţh. Ğívé öñé ţháţ šţářţš wíţh á ďřívé, šüçh áš Ç:\\, öř wíţh á ñéţwöřķ šhářé, šüçh áš \\\\šéřvéř\\šhářé\\. !!]' },
+            expected: { lang: 'qps-plocm', dir: 'rtl', title: '[!! ĺőŕéḿ Îñšţáľľ Tessarine', status: 500,
+                        error: '[!! ĺőŕéḿ íṕšúḿ ďőľőŕ šíţ áḿéţ çőñšéç ĺőŕéḿ íṕšúḿ ďőľőŕ Ţhé böářďš föľďéř "\u2066Boards\u2069" íš ñöţ á füľľ páţh. Ğívé öñé ţháţ šţářţš wíţh á ďřívé, šüçh áš Ç:\\, öř wíţh á ñéţwöřķ šhářé, šüçh áš \\\\šéřvéř\\šhářé\\. !!]' },
         },
     ];
     for (const c of cases) {
