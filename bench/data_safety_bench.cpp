@@ -236,7 +236,7 @@ bool run_all(const fs::path& scratch, TreeShape shape, int rounds, bool print_ti
     const std::vector<Path> none;
     const ProtectedFolders protected_folders(test::to_path(home), none);
     auto shared_wipe = [&](const fs::path& root) {
-        wipe_boards_folder(test::to_path(root), protected_folders, none);
+        wipe_boards_folder(test::to_path(root), protected_folders, none, host::system_files());
     };
     auto wiped_shared = [&](const fs::path& root) { return count_files(root) == shape.others(); };
     auto gone = [&](const fs::path& root) { return !fs::exists(root); };
@@ -246,17 +246,18 @@ bool run_all(const fs::path& scratch, TreeShape shape, int rounds, bool print_ti
     };
 
     Pair wipe, whole, archive;
-    bool ok = compare(scratch, L"Shared", shape, rounds, wipe, shared_wipe, bare_delete_boards,
-                      wiped_shared) &&
-              compare(
-                  scratch, L"Tessarine", shape, rounds, whole, shared_wipe,
-                  [](const fs::path& root) { bare_delete_all(root.native()); }, gone) &&
-              compare(
-                  scratch, L"Boards", shape, rounds, archive,
-                  [](const fs::path& root) {
-                      (void)archive_boards_for_fresh_start(test::to_path(root), 1);
-                  },
-                  bare_rename_boards, archived);
+    bool ok =
+        compare(scratch, L"Shared", shape, rounds, wipe, shared_wipe, bare_delete_boards,
+                wiped_shared) &&
+        compare(
+            scratch, L"Tessarine", shape, rounds, whole, shared_wipe,
+            [](const fs::path& root) { bare_delete_all(root.native()); }, gone) &&
+        compare(
+            scratch, L"Boards", shape, rounds, archive,
+            [](const fs::path& root) {
+                (void)archive_boards_for_fresh_start(test::to_path(root), 1, host::system_files());
+            },
+            bare_rename_boards, archived);
     if (!ok) return false;
 
     std::printf(

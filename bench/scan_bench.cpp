@@ -113,7 +113,7 @@ bool scan_benchmark() {
     Sandbox sandbox("bench-scan");
     const fs::path tree = sandbox.root / "boards";
     make_tree(tree);
-    if (count_boards(test::to_path(tree)) != kBoards)
+    if (count_boards(test::to_path(tree), host::system_files()) != kBoards)
         return fail("count_boards miscounts the tree");
     if (bare_listing(tree) != kEntries || win32_listing(tree) != kEntries) {
         return fail("the listings miss entries");
@@ -124,7 +124,8 @@ bool scan_benchmark() {
     for (int round = 0; round < kRounds; ++round) {
         // Alternate the order so that neither side always runs on a cache the other one warmed.
         auto s = [&] {
-            scan.push_back(time_once([&] { (void)count_boards(test::to_path(tree)); }));
+            scan.push_back(
+                time_once([&] { (void)count_boards(test::to_path(tree), host::system_files()); }));
         };
         auto b = [&] { bare.push_back(time_once([&] { bare_listing(tree); })); };
         auto w = [&] { win32.push_back(time_once([&] { win32_listing(tree); })); };

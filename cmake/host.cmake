@@ -48,6 +48,21 @@ add_test(NAME include_order_refuses_an_upward_include
 set_tests_properties(include_order_refuses_an_upward_include PROPERTIES
                      PASS_REGULAR_EXPRESSION "host may not include storage")
 
+# Rules of the product's sources that the compiler does not check, each with a source that breaks
+# it: no std::filesystem, and no default argument that reaches the system.
+foreach(rule IN ITEMS filesystem system_defaults)
+    add_test(NAME sources_${rule}
+             COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}" -DCHECK=${rule}
+                     -P "${CMAKE_SOURCE_DIR}/cmake/check_sources.cmake")
+    add_test(NAME sources_${rule}_refuses_a_breach
+             COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}/tests/source_checks/bad"
+                     -DCHECK=${rule} -P "${CMAKE_SOURCE_DIR}/cmake/check_sources.cmake")
+endforeach()
+set_tests_properties(sources_filesystem_refuses_a_breach PROPERTIES
+                     PASS_REGULAR_EXPRESSION "src/storage/walk.cpp: #include <filesystem>")
+set_tests_properties(sources_system_defaults_refuses_a_breach PROPERTIES
+                     PASS_REGULAR_EXPRESSION "src/setup/course.h: = host::system_files\\(\\)")
+
 include(cmake/packaging.cmake)
 
 # A catalogue that lacks a key of the English one stops the build of the texts.

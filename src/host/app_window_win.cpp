@@ -183,7 +183,7 @@ Path find_edge_path() {
     for (const wchar_t* fixed :
          {L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
           L"C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe"}) {
-        if (kind_of(fixed) == Kind::file) return fixed;
+        if (kind_of(fixed, system_files()) == Kind::file) return fixed;
     }
     return L"msedge.exe";
 }

@@ -1,19 +1,28 @@
-// A failed system call as a value: the call's name and the code that GetLastError (or
-// WSAGetLastError) gave right after it. The system's words for it are looked up only on demand.
+// A failure as a value: mostly a failed system call, with the call's name and the code that
+// GetLastError (or WSAGetLastError) gave right after it, whose words are looked up only on demand;
+// or a failure that no system call gave, told in words of its own (Error::reason).
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tessarine::host {
 
 struct Error {
     std::string_view operation;  // the failing call, e.g. "CopyFileW"
     std::uint32_t code = 0;
+    std::string words{};  // a reason's own words; empty for a system call's failure
 
-    // The system's message for the code, without its line break, then " (os error N)".
+    // A failure that no system call gave: its text is `words` as they are.
+    [[nodiscard]] static Error reason(std::string words) {
+        return Error{.operation = {}, .code = 0, .words = std::move(words)};
+    }
+
+    // A reason's words; else the system's message for the code, without its line break, then
+    // " (os error N)".
     [[nodiscard]] std::string text() const;
 };
 

@@ -7,6 +7,7 @@ namespace tessarine::host {
 
 // The native build has no system message table: the code is all there is to say.
 std::string Error::text() const {
+    if (!words.empty()) return words;
     return std::string(operation) + " failed (os error " + std::to_string(code) + ")";
 }
 

@@ -6,6 +6,7 @@
 namespace tessarine::host {
 
 std::string Error::text() const {
+    if (!words.empty()) return words;
     wchar_t* buffer = nullptr;
     DWORD n = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

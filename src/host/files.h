@@ -74,19 +74,19 @@ public:
 Files& system_files();
 
 // What the path names with links followed; missing also when it cannot be looked at.
-[[nodiscard]] Kind kind_of(const Path& path, Files& files = system_files());
+[[nodiscard]] Kind kind_of(const Path& path, Files& files);
 
 // Makes the folder and every missing ancestor; a folder that is there already is fine. A path that
 // ends in a device name (NUL, CON, COM1...) names the device wherever it lies, so that making it
 // "succeeds" with no folder there: that fails as directory_invalid.
-[[nodiscard]] Result<> make_folders(const Path& folder, Files& files = system_files());
+[[nodiscard]] Result<> make_folders(const Path& folder, Files& files);
 
 // Creates a new file with the bytes in `folder`, under the first name that no file has yet of
 // `name_for(0)`, `name_for(1)`... (at most 100), each tried with write_new, so that the file is
 // this call's alone. Gives its path.
 [[nodiscard]] Result<Path> write_new_file_in(
     const Path& folder, const std::function<Path(std::uint32_t attempt)>& name_for,
-    std::string_view bytes, Files& files = system_files());
+    std::string_view bytes, Files& files);
 
 // Whether the failure says that the name is taken already (ERROR_ALREADY_EXISTS,
 // ERROR_FILE_EXISTS).

@@ -99,6 +99,12 @@ struct EnvironmentStringsTraits {  // GetEnvironmentStringsW
     static void close(Value value) { FreeEnvironmentStringsW(value); }
 };
 
+struct RegistryKeyTraits {  // RegOpenKeyExW, RegCreateKeyExW: advapi32's RegCloseKey, loaded
+    using Value = HKEY;     // when the registry is first used (host/registry_win.cpp)
+    static Value invalid() { return nullptr; }
+    static void close(Value value);
+};
+
 using KernelHandle = Owned<KernelHandleTraits>;
 using FileHandle = Owned<FileHandleTraits>;
 using FindHandle = Owned<FindHandleTraits>;
@@ -107,5 +113,6 @@ using Module = Owned<ModuleTraits>;
 using LocalMemory = Owned<LocalMemoryTraits>;
 using AttributeList = Owned<AttributeListTraits>;
 using EnvironmentStrings = Owned<EnvironmentStringsTraits>;
+using RegistryKey = Owned<RegistryKeyTraits>;
 
 }  // namespace tessarine::host

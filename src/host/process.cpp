@@ -35,7 +35,7 @@ std::optional<Path> search_program(std::wstring_view file_name) {
     }
     for (const auto& folder : folders) {
         Path candidate = folder / file_name;
-        if (kind_of(candidate) == Kind::file) return candidate;
+        if (kind_of(candidate, system_files()) == Kind::file) return candidate;
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // Reading and writing the current user's registry.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,14 @@ namespace tessarine::host {
 // is refused with ERROR_INVALID_PARAMETER.
 [[nodiscard]] Result<> write_user_registry_value(std::wstring_view key, std::wstring_view name,
                                                  const RegistryValue& value);
+
+// Deletes `key` under HKEY_CURRENT_USER with its subkeys and values (RegDeleteTreeW, then
+// RegDeleteKeyW). A key that is not there fails with ERROR_FILE_NOT_FOUND.
+[[nodiscard]] Result<> delete_user_registry_key(std::wstring_view key);
+
+// Calls `each` with the name of every value of `key` under HKEY_CURRENT_USER (RegEnumValueW).
+// Fails when the key cannot be opened or a value's name cannot be read.
+[[nodiscard]] Result<> list_user_registry_values(
+    std::wstring_view key, const std::function<void(std::wstring_view name)>& each);
 
 }  // namespace tessarine::host

@@ -16,4 +16,13 @@ Result<> write_user_registry_value(std::wstring_view, std::wstring_view, const R
     return std::unexpected(Error{"RegCreateKeyExW", code::access_denied});
 }
 
+Result<> delete_user_registry_key(std::wstring_view) {
+    return std::unexpected(Error{"RegDeleteTreeW", code::file_not_found});
+}
+
+Result<> list_user_registry_values(std::wstring_view,
+                                   const std::function<void(std::wstring_view)>&) {
+    return std::unexpected(Error{"RegOpenKeyExW", code::file_not_found});
+}
+
 }  // namespace tessarine::host

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "host/handles.h"
 #include "host/registry.h"
 #include "host/system_dll.h"
 #include "host/windows.h"
@@ -12,6 +13,13 @@ using RegCreateKeyExFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, R
                                           const SECURITY_ATTRIBUTES*, PHKEY, LPDWORD);
 using RegSetValueExFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
 using RegCloseKeyFn = LSTATUS(WINAPI*)(HKEY);
+using RegOpenKeyExFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+using RegDeleteTreeFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR);
+using RegDeleteKeyFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR);
+using RegEnumValueFn = LSTATUS(WINAPI*)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE,
+                                        LPDWORD);
+using RegQueryInfoKeyFn = LSTATUS(WINAPI*)(HKEY, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPDWORD,
+                                           LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, PFILETIME);
 
 // advapi32.dll is loaded by the courses that use the registry only.
 HMODULE advapi32() {
@@ -19,8 +27,14 @@ HMODULE advapi32() {
     return dll;
 }
 
+// An export of advapi32.dll, looked up once.
+template <typename Function>
+Function advapi32_function(const char* name) {
+    return function_of<Function>(advapi32(), name);
+}
+
 RegGetValueFn reg_get_value() {
-    static const RegGetValueFn function = function_of<RegGetValueFn>(advapi32(), "RegGetValueW");
+    static const RegGetValueFn function = advapi32_function<RegGetValueFn>("RegGetValueW");
     return function;
 }
 
@@ -55,6 +69,11 @@ void drop_trailing_nulls(std::wstring& text) {
 
 }  // namespace
 
+void RegistryKeyTraits::close(HKEY key) {
+    static const auto close_key = advapi32_function<RegCloseKeyFn>("RegCloseKey");
+    if (close_key != nullptr) close_key(key);
+}
+
 Result<std::wstring> user_registry_string(std::wstring_view key, std::wstring_view name) {
     // RRF_RT_REG_SZ reads REG_SZ only, and the result always ends in a null character.
     DWORD type = 0;
@@ -86,29 +105,83 @@ Result<> write_user_registry_value(std::wstring_view key, std::wstring_view name
     if (value.type == RegistryValue::Type::other) {
         return std::unexpected(registry_error("RegSetValueExW", ERROR_INVALID_PARAMETER));
     }
-    static const auto create = function_of<RegCreateKeyExFn>(advapi32(), "RegCreateKeyExW");
-    static const auto set = function_of<RegSetValueExFn>(advapi32(), "RegSetValueExW");
-    static const auto close = function_of<RegCloseKeyFn>(advapi32(), "RegCloseKey");
-    if (create == nullptr || set == nullptr || close == nullptr) {
-        return std::unexpected(last_error("LoadLibraryExW"));
-    }
+    static const auto create = advapi32_function<RegCreateKeyExFn>("RegCreateKeyExW");
+    static const auto set = advapi32_function<RegSetValueExFn>("RegSetValueExW");
+    if (create == nullptr || set == nullptr) return std::unexpected(last_error("LoadLibraryExW"));
     const std::wstring key_text(key), name_text(name);
-    HKEY handle = nullptr;
+    RegistryKey handle;
     LSTATUS status = create(HKEY_CURRENT_USER, key_text.c_str(), 0, nullptr,
-                            REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &handle, nullptr);
+                            REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, handle.out(), nullptr);
     if (status != ERROR_SUCCESS) return std::unexpected(registry_error("RegCreateKeyExW", status));
     if (value.type == RegistryValue::Type::dword) {
         const DWORD number = value.number;
-        status = set(handle, name_text.c_str(), 0, REG_DWORD,
+        status = set(handle.get(), name_text.c_str(), 0, REG_DWORD,
                      reinterpret_cast<const BYTE*>(&number), sizeof number);
     } else {
-        status = set(handle, name_text.c_str(), 0, REG_SZ,
+        status = set(handle.get(), name_text.c_str(), 0, REG_SZ,
                      reinterpret_cast<const BYTE*>(value.text.c_str()),
                      static_cast<DWORD>((value.text.size() + 1) * sizeof(wchar_t)));
     }
-    close(handle);
     if (status != ERROR_SUCCESS) return std::unexpected(registry_error("RegSetValueExW", status));
     return {};
+}
+
+Result<> delete_user_registry_key(std::wstring_view key) {
+    static const auto delete_tree = advapi32_function<RegDeleteTreeFn>("RegDeleteTreeW");
+    static const auto delete_key = advapi32_function<RegDeleteKeyFn>("RegDeleteKeyW");
+    if (delete_tree == nullptr || delete_key == nullptr) {
+        return std::unexpected(last_error("LoadLibraryExW"));
+    }
+    const std::wstring key_text(key);
+    // RegDeleteTreeW empties the key; the key itself goes with RegDeleteKeyW.
+    if (LSTATUS status = delete_tree(HKEY_CURRENT_USER, key_text.c_str());
+        status != ERROR_SUCCESS) {
+        return std::unexpected(registry_error("RegDeleteTreeW", status));
+    }
+    if (LSTATUS status = delete_key(HKEY_CURRENT_USER, key_text.c_str());
+        status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+        return std::unexpected(registry_error("RegDeleteKeyW", status));
+    }
+    return {};
+}
+
+Result<> list_user_registry_values(std::wstring_view key,
+                                   const std::function<void(std::wstring_view)>& each) {
+    static const auto open = advapi32_function<RegOpenKeyExFn>("RegOpenKeyExW");
+    static const auto query = advapi32_function<RegQueryInfoKeyFn>("RegQueryInfoKeyW");
+    static const auto enumerate = advapi32_function<RegEnumValueFn>("RegEnumValueW");
+    if (open == nullptr || query == nullptr || enumerate == nullptr) {
+        return std::unexpected(last_error("LoadLibraryExW"));
+    }
+    const std::wstring key_text(key);
+    RegistryKey handle;
+    if (LSTATUS status =
+            open(HKEY_CURRENT_USER, key_text.c_str(), 0, KEY_QUERY_VALUE, handle.out());
+        status != ERROR_SUCCESS) {
+        return std::unexpected(registry_error("RegOpenKeyExW", status));
+    }
+    DWORD longest = 0;
+    if (LSTATUS status = query(handle.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, &longest, nullptr, nullptr, nullptr);
+        status != ERROR_SUCCESS) {
+        return std::unexpected(registry_error("RegQueryInfoKeyW", status));
+    }
+    // The longest name is counted without its terminator; a value added meanwhile may be longer.
+    std::wstring name(longest + 1, L'\0');
+    for (DWORD index = 0;;) {
+        DWORD length = static_cast<DWORD>(name.size());
+        LSTATUS status = enumerate(handle.get(), index, name.data(), &length, nullptr, nullptr,
+                                   nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS) return {};
+        if (status == ERROR_MORE_DATA) {
+            name.resize(name.size() * 2);
+            continue;
+        }
+        if (status != ERROR_SUCCESS)
+            return std::unexpected(registry_error("RegEnumValueW", status));
+        each(std::wstring_view(name.data(), length));
+        ++index;
+    }
 }
 
 }  // namespace tessarine::host

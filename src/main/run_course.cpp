@@ -6,6 +6,7 @@
 #include "base/product.h"
 #include "host/log.h"
 #include "host/system.h"
+#include "host/system_machine.h"
 #include "server/page_text.h"
 #include "setup/repair.h"
 #include "setup/session.h"
@@ -44,6 +45,9 @@ int watcher_failed() {
 }  // namespace
 
 int run_course(const CommandLine& command_line) {
+    // The one machine of the run, which every course is given.
+    host::SystemMachine system;
+    host::Machine& machine = system.machine;
     if (command_line.log_file) host::start_log(Path::from_text(*command_line.log_file));
     host::log_step(
         "start", course_name(command_line.course),
@@ -57,7 +61,7 @@ int run_course(const CommandLine& command_line) {
             SetupOptions options{.port_file = std::nullopt, .language = language};
             if (command_line.port_file)
                 options.port_file = Path::from_text(*command_line.port_file);
-            return run_native_install_cli(options) ? 0 : watcher_failed();
+            return run_native_install_cli(machine, options) ? 0 : watcher_failed();
         }
         case Course::silent_install:
         case Course::repair: {
@@ -74,19 +78,19 @@ int run_course(const CommandLine& command_line) {
                 host::log_step("account", "refused", *wrong_account);
                 exit = product::SilentExit::system_account;
             } else if (command_line.course == Course::repair) {
-                exit = run_repair();
+                exit = run_repair(machine);
             } else {
-                exit = run_silent_install(command_line.silent);
+                exit = run_silent_install(command_line.silent, machine);
             }
             host::log_step("exit", std::to_string(static_cast<int>(exit)));
             return static_cast<int>(exit);
         }
         case Course::uninstall_session:
-            return run_native_uninstall_cli(language) ? 0 : watcher_failed();
+            return run_native_uninstall_cli(machine, language) ? 0 : watcher_failed();
         case Course::silent_keep:
         case Course::silent_wipe:
-            perform_clean_uninstall_cleanup(command_line.course == Course::silent_wipe);
-            schedule_binary_self_removal_and_exit(set_aside_own_files());
+            perform_clean_uninstall_cleanup(machine, command_line.course == Course::silent_wipe);
+            schedule_binary_self_removal_and_exit(machine, set_aside_own_files(machine));
     }
     return 0;
 }

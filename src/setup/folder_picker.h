@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace tessarine::host {
+struct Machine;  // host/machine.h, which the fuzzers' compiler cannot build
+}  // namespace tessarine::host
+
 namespace tessarine {
 
 inline constexpr std::string_view kFolderDialogScript =
@@ -57,8 +61,17 @@ public:
 // could be shown. Returns only after the dialog has closed.
 std::string pick_folder(FolderDialogs& dialogs);
 
-// The system's dialogs and log.
-FolderDialogs& system_folder_dialogs();
+// The machine's dialogs (PowerShell's, and the shell's) and the step log.
+class MachineFolderDialogs final : public FolderDialogs {
+public:
+    explicit MachineFolderDialogs(host::Machine& machine) : machine_(machine) {}
+    PowerShellDialogRun run_powershell_dialog() override;
+    SystemDialogAnswer show_system_dialog() override;
+    void log(std::string_view step, std::string_view outcome, std::string_view detail) override;
+
+private:
+    host::Machine& machine_;
+};
 
 // The picker reply body for what the dialog wrote: {"path":"..."}.
 std::string pick_folder_reply_body(std::string_view dialog_output);

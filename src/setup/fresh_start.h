@@ -17,10 +17,10 @@ namespace tessarine {
 // renamed, never copied or deleted; failures end the step early or skip one file. Nothing is held
 // per file, so the memory taken does not grow with the number of files. Succeeds when nothing
 // failed; else gives the failure that ended the step, or the first one it went on past.
-[[nodiscard]] host::Result<> archive_boards_for_fresh_start(
-    const Path& boards, host::Files& files = host::system_files());
-[[nodiscard]] host::Result<> archive_boards_for_fresh_start(
-    const Path& boards, std::uint64_t unix_seconds, host::Files& files = host::system_files());
+[[nodiscard]] host::Result<> archive_boards_for_fresh_start(const Path& boards, host::Files& files);
+[[nodiscard]] host::Result<> archive_boards_for_fresh_start(const Path& boards,
+                                                            std::uint64_t unix_seconds,
+                                                            host::Files& files);
 
 // The first choice of backup folder: "pre-fresh-start-" and the seconds in decimal; with `attempt`
 // 2 or more, "-" and the attempt follow.

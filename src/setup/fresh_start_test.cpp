@@ -97,7 +97,7 @@ TEST_F(FreshStart, MovesOnlyTheBoardFilesKeepingTheirPlaces) {
     file(".backups/pre-fresh-start-1/old.tessarine", "old");
     folder("Empty");
 
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
 
     EXPECT_EQ(names(), (Names{".backups", ".hidden", ".x.tessarine", "Shout.TESSARINE", "Empty",
                               "Personal", "Work", "report.pdf"}));
@@ -117,27 +117,27 @@ TEST_F(FreshStart, MovesOnlyTheBoardFilesKeepingTheirPlaces) {
 
 TEST_F(FreshStart, MakesAMissingPersonalFolderAndKeepsAnExistingOne) {
     file("a.tessarine");
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
     EXPECT_EQ(names("Personal"), Names{});
 
     file("Personal/photo.jpg", "mine");
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds + 1);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds + 1, host::system_files());
     EXPECT_EQ(names("Personal"), Names{"photo.jpg"});
 }
 
 TEST_F(FreshStart, KeepsNamesThatAreNotAscii) {
     file("Zo\xC3\xAB \xE2\x9C\x93.tessarine", "z");  // the name goes through text and back
     file("\xC3\x89t\xC3\xA9/\xE2\x9C\x93.tessarine", "s");
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
     EXPECT_EQ(names(kBackup), (Names{"Zo\xC3\xAB \xE2\x9C\x93.tessarine", "\xC3\x89t\xC3\xA9"}));
     EXPECT_EQ(content(kBackup + "/\xC3\x89t\xC3\xA9/\xE2\x9C\x93.tessarine"), "s");
 }
 
 TEST_F(FreshStart, FreshStartsInDifferentSecondsLieSideBySide) {
     file("a.tessarine");
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
     file("b.tessarine");
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds + 1);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds + 1, host::system_files());
 
     EXPECT_EQ(names(".backups"),
               (Names{"pre-fresh-start-1700000000", "pre-fresh-start-1700000001"}));
@@ -148,13 +148,13 @@ TEST_F(FreshStart, FreshStartsInDifferentSecondsLieSideBySide) {
 
 TEST_F(FreshStart, AFreshStartInTheSameSecondTakesTheNextFreeNameAndReplacesNothing) {
     file("a.tessarine", "first");
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
     file("a.tessarine", "second");
     // Whatever holds the next name, a folder or a file, is passed over.
     file(".backups/pre-fresh-start-1700000000-2", "a file of that name");
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
     file("a.tessarine", "third");
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
 
     EXPECT_EQ(names(".backups"),
               (Names{"pre-fresh-start-1700000000", "pre-fresh-start-1700000000-2",
@@ -174,7 +174,7 @@ TEST_F(FreshStart, LinkedFoldersAreNotEntered) {
     file("a.tessarine");
     fs::create_directories(boards_);
     if (!link_folder(outside, boards_ / "Linked")) GTEST_SKIP() << "no folder links here";
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
     EXPECT_TRUE(fs::exists(outside / "o.tessarine"));
     EXPECT_EQ(names(kBackup), Names{"a.tessarine"});
 
@@ -182,21 +182,21 @@ TEST_F(FreshStart, LinkedFoldersAreNotEntered) {
     fs::remove_all(boards_ / ".backups");
     if (!link_folder(outside, boards_ / ".backups")) GTEST_SKIP() << "no folder links here";
     file("b.tessarine");
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
     EXPECT_TRUE(fs::exists(at("b.tessarine")));
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
 TEST_F(FreshStart, AMissingBoardsFolderIsCreatedWithPersonalOnly) {
     boards_ = root_ / "not" / "there" / "Boards";
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
     EXPECT_EQ(names(), Names{"Personal"});
     EXPECT_EQ(names("Personal"), Names{});
 }
 
 TEST_F(FreshStart, ABoardsPathNamingAFileChangesNothing) {
     std::ofstream(boards_, std::ios::binary) << "not a folder";
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
     EXPECT_TRUE(fs::is_regular_file(boards_));
     std::ifstream in(boards_, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a folder");
@@ -206,14 +206,14 @@ TEST_F(FreshStart, ABoardsPathNamingAFileChangesNothing) {
 TEST_F(FreshStart, AFolderOfDotEntriesOnlyGetsAnEmptyBackupAndPersonal) {
     file(".a", "a");
     folder(".b");
-    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds);
+    (void)archive_boards_for_fresh_start(to_path(boards_), kSeconds, host::system_files());
     EXPECT_EQ(names(), (Names{".a", ".b", ".backups", "Personal"}));
     EXPECT_EQ(names(kBackup), Names{});
     EXPECT_EQ(names("Personal"), Names{});
 
     fs::remove_all(boards_);
     fs::create_directories(boards_);
-    (void)archive_boards_for_fresh_start(to_path(boards_), 0);
+    (void)archive_boards_for_fresh_start(to_path(boards_), 0, host::system_files());
     EXPECT_EQ(names(), (Names{".backups", "Personal"}));
     EXPECT_EQ(names(".backups"), Names{"pre-fresh-start-0"});
 }
@@ -231,7 +231,7 @@ TEST_F(FreshStart, TheBackupIsNamedAfterTheSystemClock) {
     };
     file("a.tessarine");
     auto before = seconds();
-    (void)archive_boards_for_fresh_start(to_path(boards_));
+    (void)archive_boards_for_fresh_start(to_path(boards_), host::system_files());
     auto after = seconds();
     Names backups = names(".backups");
     ASSERT_EQ(backups.size(), 1u);

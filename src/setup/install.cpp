@@ -9,11 +9,10 @@
 #include "base/windows_path.h"
 #include "host/files.h"
 #include "host/log.h"
-#include "host/process.h"
-#include "host/registry.h"
 #include "setup/fresh_start.h"
-#include "setup/repair.h"
+#include "setup/recorded_install.h"
 #include "setup/shell_integration.h"
+#include "setup/shortcut_record.h"
 #include "storage/locations.h"
 #include "storage/program_files.h"
 
@@ -34,19 +33,12 @@ std::optional<InstallFailure> folder_problem(FolderField field, std::string_view
     return std::nullopt;
 }
 
-// The folder that the uninstall entry records, when it is a full path.
-std::optional<Path> recorded_install_folder() {
-    host::Result<std::wstring> location =
-        host::user_registry_string(product::kUninstallKey.wtext(), L"InstallLocation");
-    if (!location || !is_full_windows_path(*location)) return std::nullopt;
-    return Path(*location);
-}
-
 // Removes the program files of the install in `earlier` once the entry names this install
 // (`registered`), and the product's shortcuts that this install did not make again, which named
 // the old program.
 void retire_earlier_install(const Path& earlier, bool registered, const InstallRequest& request,
-                            const std::wstring& appdata, host::Files& files) {
+                            const std::wstring& appdata, host::Machine& machine) {
+    host::Files& files = machine.files;
     if (!registered) {
         host::log_step("earlier install folder " + earlier.text(),
                        "kept: the uninstall entry does not name this install");
@@ -54,7 +46,7 @@ void retire_earlier_install(const Path& earlier, bool registered, const InstallR
     }
     (void)retire_program_files(earlier, files);
     std::vector<Path> stale;
-    if (const Place desktop = desktop_shortcut(); !request.desktop && desktop) {
+    if (const Place desktop = desktop_shortcut(machine.environment); !request.desktop && desktop) {
         stale.push_back(*desktop);
     }
     if (!request.start_menu) {
@@ -73,7 +65,9 @@ void retire_earlier_install(const Path& earlier, bool registered, const InstallR
 }  // namespace
 
 InstallOutcome run_install(const InstallRequest& request, const InstallContext& context) {
-    host::Files& files = context.files;
+    host::Machine& machine = context.machine;
+    host::Files& files = machine.files;
+    const host::Environment& environment = machine.environment;
     struct Folder {
         std::string_view what;
         FolderField field;
@@ -98,7 +92,7 @@ InstallOutcome run_install(const InstallRequest& request, const InstallContext& 
         return std::unexpected(InstallFailure{InstallStep::install_folder, made.error().text()});
     }
     // The program, the icon and the loader, each set aside first when it is in use.
-    if (auto placed = place_program_files(install_dir, context.program, files); !placed) {
+    if (auto placed = place_program_files(install_dir, machine.program, files); !placed) {
         return std::unexpected(InstallFailure{InstallStep::copy, placed.error().text()});
     }
     // A boards folder that cannot be made is made by the app when it first saves.
@@ -108,13 +102,13 @@ InstallOutcome run_install(const InstallRequest& request, const InstallContext& 
                        archive_boards_for_fresh_start(boards, files), "done");
         // The boards and the program just installed may lie in the settings folder.
         const std::array<Path, 2> spared{boards, install_dir};
-        clear_settings_folder(spared, files);
+        clear_settings_folder(environment, spared, files);
     }
-    record_boards_folder(boards, files);
+    record_boards_folder(environment, boards, files);
     // The install that the entry names now; once the entry names this one instead, an earlier
     // install in another folder is taken away, so that no copy of the program is left that no
     // uninstall would ever remove.
-    const std::optional<Path> earlier = recorded_install_folder();
+    const std::optional<Path> earlier = read_recorded_install(machine.registry, files).folder;
     IntegrationOutcome integration = run_shell_integration({
         .installed_program = installed_program,
         .icon_file = icon_file,
@@ -123,23 +117,22 @@ InstallOutcome run_install(const InstallRequest& request, const InstallContext& 
         .start_menu = request.start_menu,
         .skip_registry = request.skip_registry,
         .appdata = context.appdata,
-        .files = files,
-        .integration = context.integration,
+        .machine = machine,
     });
     // What a repair makes again.
     if (!request.skip_registry) {
-        record_shortcuts(request.desktop, request.start_menu, context.integration);
+        record_shortcuts(request.desktop, request.start_menu, machine.registry, files);
     }
     if (earlier && !same_windows_path(*earlier, install_dir, LetterCase::ignore)) {
         // The read-back has checked each value of the entry, InstallLocation among them.
         retire_earlier_install(*earlier, integration.asked && integration.registered(), request,
-                               context.appdata, files);
+                               context.appdata, machine);
     }
     // `launched` repeats the request's flag; a program that would not start is only logged.
     if (request.launch) {
         if (context.before_launch) context.before_launch();
         host::log_step("launch " + installed_program.text(),
-                       host::start_program(installed_program, {}));
+                       machine.processes.start_program(installed_program, {}));
     }
     return Installed{.install_dir = install_dir,
                      .launched = request.launch,

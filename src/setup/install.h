@@ -5,22 +5,18 @@
 #include <functional>
 #include <string>
 
+#include "assets/texts.h"
 #include "base/path.h"
-#include "host/files.h"
+#include "host/machine.h"
 #include "setup/install_request.h"
 #include "setup/integration.h"
-#include "setup/shell_integration.h"
-#include "storage/program_files.h"
 
 namespace tessarine {
 
 struct InstallContext {
-    // Every file of the install goes through here.
-    host::Files& files = host::system_files();
-    // The shell integration's read-back and its own way of making what is missing.
-    IntegrationHost& integration = system_integration();
-    // The program that the install places.
-    ProgramSource& program = running_program();
+    // Every file, registry value, shortcut and process of the install goes through here, and
+    // the program that the install places comes from it.
+    host::Machine& machine;
     std::wstring appdata;
     // Called right before the installed copy is started: the session lets go of the one-page
     // lock, so that the copy opens its own page while this one closes.

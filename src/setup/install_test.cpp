@@ -13,6 +13,7 @@
 #include "support/course_fixture.h"
 #include "support/memory_files.h"
 #include "support/memory_integration.h"
+#include "support/memory_machine.h"
 
 namespace tessarine {
 namespace {
@@ -49,15 +50,13 @@ protected:
 
     InstallOutcome install(const InstallRequest& request) {
         const InstallContext context{
-            .files = files,
-            .integration = integration,
-            .program = program,
+            .machine = machine,
             .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)").native(),
         };
         return run_install(request, context);
     }
 
-    test::ScopedEnvironment environment{
+    test::MemoryEnvironment environment{
         {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
         {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
         {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
@@ -65,6 +64,8 @@ protected:
     test::MemoryFiles files;
     test::MemoryIntegration integration;
     ProgramAt program{windows_style(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"), files};
+    test::MemoryProcesses processes;
+    host::Machine machine{files, integration, environment, integration, processes, program};
     LogCapture log{L"install"};
     const std::wstring install_dir = LR"(C:\Users\u\AppData\Local\Programs\Tessarine)";
 };

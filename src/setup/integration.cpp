@@ -64,24 +64,24 @@ std::string value_text(const RegistryValue& value) {
     return "";
 }
 
-std::optional<std::string> registry_problem(const RegistryItem& item, IntegrationHost& host) {
-    HostRead<RegistryValue> found = host.read_value(item.key, item.name);
-    if (!found.value) return found.failure;
-    if (*found.value == item.value) return std::nullopt;
-    if (!item.also_accepted.empty() && *found.value == text_value(item.also_accepted)) {
+std::optional<std::string> registry_problem(const RegistryItem& item, host::Registry& registry) {
+    host::Result<RegistryValue> found = registry.read(item.key, item.name);
+    if (!found) return found.error().text();
+    if (*found == item.value) return std::nullopt;
+    if (!item.also_accepted.empty() && *found == text_value(item.also_accepted)) {
         return std::nullopt;
     }
-    return "it holds " + value_text(*found.value) + " instead of " + value_text(item.value);
+    return "it holds " + value_text(*found) + " instead of " + value_text(item.value);
 }
 
 bool same_path(std::wstring_view a, std::wstring_view b) {
     return same_windows_path(a, b, LetterCase::ignore);
 }
 
-std::optional<std::string> shortcut_problem(const ShortcutItem& item, IntegrationHost& host) {
-    HostRead<host::ShortcutFacts> read = host.read_shortcut(item.path);
-    if (!read.value) return read.failure;
-    const host::ShortcutFacts* found = &*read.value;
+std::optional<std::string> shortcut_problem(const ShortcutItem& item, host::Shell& shell) {
+    host::Result<host::ShortcutFacts> read = shell.read_shortcut(Path(item.path));
+    if (!read) return read.error().text();
+    const host::ShortcutFacts* found = &*read;
     const host::ShortcutFacts& want = item.facts;
     if (!same_path(found->target, want.target)) {
         return "it points at \"" + utf8_from_wide(found->target) + "\"";
@@ -114,12 +114,17 @@ std::vector<const ItemOutcome*> missing_parts(const IntegrationOutcome& outcome)
 }
 
 // Nothing when the item was written, else the system's words.
-std::optional<std::string> make_item(const IntegrationItem& item, IntegrationHost& host) {
+std::optional<std::string> make_item(const IntegrationItem& item, host::Registry& registry,
+                                     host::Shell& shell) {
+    host::Result<> made;
     if (const auto* value = std::get_if<RegistryItem>(&item.what)) {
-        return host.write_value(value->key, value->name, value->value);
+        made = registry.write(value->key, value->name, value->value);
+    } else {
+        const auto& shortcut = std::get<ShortcutItem>(item.what);
+        made = shell.write_shortcut(Path(shortcut.path), shortcut.facts);
     }
-    const auto& shortcut = std::get<ShortcutItem>(item.what);
-    return host.write_shortcut(shortcut.path, shortcut.facts);
+    if (!made) return made.error().text();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -222,25 +227,27 @@ bool IntegrationOutcome::registered() const {
     });
 }
 
-std::optional<std::string> item_problem(const IntegrationItem& item, IntegrationHost& host) {
+std::optional<std::string> item_problem(const IntegrationItem& item, host::Registry& registry,
+                                        host::Shell& shell) {
     if (const auto* value = std::get_if<RegistryItem>(&item.what)) {
-        return registry_problem(*value, host);
+        return registry_problem(*value, registry);
     }
-    return shortcut_problem(std::get<ShortcutItem>(item.what), host);
+    return shortcut_problem(std::get<ShortcutItem>(item.what), shell);
 }
 
 IntegrationOutcome finish_integration(const std::vector<IntegrationItem>& plan,
-                                      const ScriptRun& script, IntegrationHost& host) {
+                                      const ScriptRun& script, host::Registry& registry,
+                                      host::Shell& shell) {
     IntegrationOutcome outcome{.asked = true, .script = script};
     bool made_any = false;
     for (const IntegrationItem& item : plan) {
         ItemOutcome result{item.part, item.name,
                            script.ran ? ItemWay::script : ItemWay::already_there};
-        if (item_problem(item, host)) {
-            if (std::optional<std::string> failure = make_item(item, host)) {
+        if (item_problem(item, registry, shell)) {
+            if (std::optional<std::string> failure = make_item(item, registry, shell)) {
                 result.way = ItemWay::none;
                 result.why = *failure;
-            } else if (std::optional<std::string> still = item_problem(item, host)) {
+            } else if (std::optional<std::string> still = item_problem(item, registry, shell)) {
                 result.way = ItemWay::none;
                 result.why = "made, but " + *still;
             } else {
@@ -251,7 +258,7 @@ IntegrationOutcome finish_integration(const std::vector<IntegrationItem>& plan,
         outcome.items.push_back(std::move(result));
     }
     // Once, when everything is in place, and only when something may have changed.
-    if (made_any || script.ran) host.refresh_shell();
+    if (made_any || script.ran) shell.announce_association_change();
     return outcome;
 }
 

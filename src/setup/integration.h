@@ -2,7 +2,7 @@
 // value of the uninstall entry and the file type's keys. The post-install script is the first way
 // to make them; whatever does not read back as asked afterwards the program makes itself with the
 // registry API and the shell link, and then reads back again. Everything here is portable: the
-// reads and writes go through `IntegrationHost`.
+// reads and writes go through the machine's registry and shell (host/machine.h).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "assets/texts.h"
 #include "base/product.h"
+#include "host/machine.h"
 #include "host/shell_values.h"
 #include "setup/post_install_script.h"
 
@@ -55,29 +56,6 @@ struct IntegrationItem {
 std::vector<IntegrationItem> integration_plan(const PostInstallScriptInputs& inputs,
                                               std::wstring_view install_date,
                                               std::wstring_view date_before);
-
-// What a read through `IntegrationHost` gives: the value, or the system's words for why not.
-template <typename T>
-struct HostRead {
-    std::optional<T> value{};
-    std::string failure{};
-};
-
-// The reads and writes the check and the finishing need; the install gives the real registry and
-// shell, the tests a stand-in. A write gives nothing on success, else the system's words.
-class IntegrationHost {
-public:
-    virtual ~IntegrationHost() = default;
-    virtual HostRead<host::RegistryValue> read_value(std::wstring_view key,
-                                                     std::wstring_view name) = 0;
-    virtual std::optional<std::string> write_value(std::wstring_view key, std::wstring_view name,
-                                                   const host::RegistryValue& value) = 0;
-    virtual HostRead<host::ShortcutFacts> read_shortcut(const std::wstring& path) = 0;
-    virtual std::optional<std::string> write_shortcut(const std::wstring& path,
-                                                      const host::ShortcutFacts& facts) = 0;
-    // Explorer takes the file type and the icons again.
-    virtual void refresh_shell() = 0;
-};
 
 // Which way made an item, as the log says it.
 enum class ItemWay {
@@ -122,13 +100,14 @@ struct IntegrationOutcome {
 
 // Why an item does not read back as asked, or nothing when it does.
 [[nodiscard]] std::optional<std::string> item_problem(const IntegrationItem& item,
-                                                      IntegrationHost& host);
+                                                      host::Registry& registry, host::Shell& shell);
 
 // Reads back each item of `plan`; makes each that is missing or different with the program's own
 // way and reads it back again; then refreshes the shell once, when the script ran or the program
 // made anything.
 [[nodiscard]] IntegrationOutcome finish_integration(const std::vector<IntegrationItem>& plan,
-                                                    const ScriptRun& script, IntegrationHost& host);
+                                                    const ScriptRun& script,
+                                                    host::Registry& registry, host::Shell& shell);
 
 // The page's sentence for what is missing: "Tessarine is installed, but the desktop shortcut (the
 // system's words) could not be made." Empty when nothing is missing.

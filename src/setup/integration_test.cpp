@@ -119,7 +119,7 @@ TEST(FinishIntegration, WhatTheScriptMadeIsLeftAlone) {
     const std::vector<IntegrationItem> items = plan();
     MemoryHost host;
     host.make_all(items);
-    IntegrationOutcome outcome = finish_integration(items, {.ran = true}, host);
+    IntegrationOutcome outcome = finish_integration(items, {.ran = true}, host, host);
     EXPECT_TRUE(outcome.complete());
     EXPECT_EQ(host.writes, 0);
     EXPECT_EQ(host.refreshes, 1) << "after the script's changes";
@@ -127,7 +127,7 @@ TEST(FinishIntegration, WhatTheScriptMadeIsLeftAlone) {
     EXPECT_EQ(missing_sentence(outcome), "");
     EXPECT_EQ(silent_exit_for(outcome), product::SilentExit::installed);
     // Without a script run, what reads back right was there already.
-    outcome = finish_integration(items, {}, host);
+    outcome = finish_integration(items, {}, host, host);
     EXPECT_EQ(ways(outcome), std::vector<ItemWay>(items.size(), ItemWay::already_there));
     EXPECT_EQ(host.refreshes, 1) << "nothing changed";
 }
@@ -139,7 +139,7 @@ TEST(FinishIntegration, MakesWhatIsMissingTheSameWay) {
     MemoryHost expected;
     expected.make_all(items);
     MemoryHost host;
-    const IntegrationOutcome outcome = finish_integration(items, {}, host);
+    const IntegrationOutcome outcome = finish_integration(items, {}, host, host);
     EXPECT_EQ(ways(outcome), std::vector<ItemWay>(items.size(), ItemWay::program));
     EXPECT_EQ(host.values, expected.values);
     EXPECT_EQ(host.shortcuts, expected.shortcuts);
@@ -157,7 +157,7 @@ TEST(FinishIntegration, ReplacesWhatReadsBackDifferently) {
     host.values[{entry, L"DisplayVersion"}].text = L"0.9.0";
     host.values[{entry, L"InstallDate"}].text = L"20261231";
     host.values[{entry, L"NoRepair"}] = {.type = RegistryValue::Type::string, .text = L"1"};
-    const IntegrationOutcome outcome = finish_integration(items, {.ran = true}, host);
+    const IntegrationOutcome outcome = finish_integration(items, {.ran = true}, host, host);
     EXPECT_EQ(host.writes, 2);
     EXPECT_EQ(host.values[(std::pair{entry, std::wstring(L"DisplayVersion")})].text, L"1.0.0");
     EXPECT_EQ(host.values[(std::pair{entry, std::wstring(L"NoRepair")})].number, 1u);
@@ -173,7 +173,7 @@ TEST(FinishIntegration, AShortcutThatPointsElsewhereIsMadeAgain) {
     host.shortcuts[path].target = L"C:\\Old\\Tessarine.exe";
     // Letter case and a doubled separator name the same program.
     host.shortcuts[path].working_folder = L"d:\\A'B ‘q’\\\\Tessarine";
-    const IntegrationOutcome outcome = finish_integration(items, {.ran = true}, host);
+    const IntegrationOutcome outcome = finish_integration(items, {.ran = true}, host, host);
     EXPECT_EQ(outcome.items[0].way, ItemWay::program);
     EXPECT_EQ(host.shortcuts[path].target, L"D:\\A'B ‘q’\\Tessarine\\Tessarine.exe");
     EXPECT_EQ(host.writes, 1);
@@ -185,7 +185,8 @@ TEST(FinishIntegration, NamesWhatNeitherWayMade) {
     const std::vector<IntegrationItem> items = plan(true, false);
     MemoryHost host;
     host.refused.insert(L"E:\\Redirected\\Desktop\\Tessarine.lnk");
-    IntegrationOutcome outcome = finish_integration(items, {.ran = true, .exit_code = 1}, host);
+    IntegrationOutcome outcome =
+        finish_integration(items, {.ran = true, .exit_code = 1}, host, host);
     EXPECT_FALSE(outcome.complete());
     EXPECT_TRUE(outcome.registered());
     EXPECT_EQ(outcome.items[0].way, ItemWay::none);
@@ -210,7 +211,7 @@ TEST(FinishIntegration, NamesWhatNeitherWayMade) {
     host.refused = {L"E:\\Redirected\\Desktop\\Tessarine.lnk",
                     std::wstring(product::kUninstallKey.wtext())};
     host.garbled = {std::wstring(product::kFileTypeKey.wtext())};
-    outcome = finish_integration(items, {.ran = true}, host);
+    outcome = finish_integration(items, {.ran = true}, host, host);
     EXPECT_EQ(silent_exit_for(outcome), product::SilentExit::not_registered);
     EXPECT_EQ(
         missing_sentence(outcome),

@@ -8,8 +8,10 @@
 #include "host/files.h"
 #include "host/log.h"
 #include "setup/integration.h"
+#include "setup/recorded_install.h"
 #include "setup/shell_integration.h"
-#include "setup/silent_install.h"
+#include "setup/shortcut_record.h"
+#include "setup/unattended_start.h"
 #include "storage/locations.h"
 #include "storage/program_files.h"
 
@@ -18,26 +20,15 @@ namespace {
 
 using product::SilentExit;
 
-std::optional<bool> recorded(std::wstring_view name, IntegrationHost& registry) {
-    HostRead<host::RegistryValue> value =
-        registry.read_value(product::kShortcutRecordKey.wtext(), name);
-    if (!value.value || value.value->type != host::RegistryValue::Type::dword) return std::nullopt;
-    return value.value->number != 0;
-}
-
 // A text value of the uninstall entry, when it is there as one.
-std::optional<std::wstring> entry_text(std::wstring_view name, IntegrationHost& registry) {
-    HostRead<host::RegistryValue> value = registry.read_value(product::kUninstallKey.wtext(), name);
-    if (!value.value || value.value->type != host::RegistryValue::Type::string) return std::nullopt;
-    return value.value->text;
-}
-
-std::optional<std::wstring> recorded_location(IntegrationHost& registry) {
-    return entry_text(L"InstallLocation", registry);
+std::optional<std::wstring> entry_text(std::wstring_view name, host::Registry& registry) {
+    host::Result<host::RegistryValue> value = registry.read(product::kUninstallKey.wtext(), name);
+    if (!value || value->type != host::RegistryValue::Type::string) return std::nullopt;
+    return value->text;
 }
 
 // The entry's install date when it is one (eight digits): a repair keeps the day of the install.
-std::wstring recorded_install_date(IntegrationHost& registry) {
+std::wstring recorded_install_date(host::Registry& registry) {
     std::optional<std::wstring> date = entry_text(L"InstallDate", registry);
     const bool digits = date && date->size() == 8 && std::ranges::all_of(*date, [](wchar_t c) {
                             return c >= L'0' && c <= L'9';
@@ -66,33 +57,12 @@ std::optional<std::string> repair_folder(const std::optional<std::wstring>& inst
     return utf8_from_wide(*install_location);
 }
 
-ShortcutRecord read_shortcut_record(IntegrationHost& registry) {
-    return {.desktop = recorded(product::kDesktopShortcutRecord.wtext(), registry),
-            .start_menu = recorded(product::kStartMenuShortcutsRecord.wtext(), registry)};
-}
-
-void record_shortcuts(bool desktop, bool start_menu, IntegrationHost& registry) {
-    // Without the entry there is nothing a repair would find, and the record would make its key.
-    if (!recorded_location(registry)) return;
-    const std::wstring_view key = product::kShortcutRecordKey.wtext();
-    auto flag = [](bool on) {
-        return host::RegistryValue{.type = host::RegistryValue::Type::dword,
-                                   .number = on ? 1u : 0u};
-    };
-    std::optional<std::string> failed =
-        registry.write_value(key, product::kDesktopShortcutRecord.wtext(), flag(desktop));
-    if (!failed) {
-        failed =
-            registry.write_value(key, product::kStartMenuShortcutsRecord.wtext(), flag(start_menu));
-    }
-    // Only a failure is worth a line: the integration's own lines end the install's log.
-    if (failed) host::log_step("record shortcuts", "failed", *failed);
-}
-
-SilentExit run_repair(host::Files& files, ProgramSource& program, IntegrationHost& integration) {
-    const std::optional<UnattendedStart> start = unattended_start();
+SilentExit run_repair(host::Machine& machine) {
+    host::Files& files = machine.files;
+    const std::optional<UnattendedStart> start = unattended_start(machine);
     if (!start) return SilentExit::install_failed;
-    const std::optional<std::wstring> location = recorded_location(integration);
+    const std::optional<std::wstring> location =
+        read_recorded_install(machine.registry, files).location;
     std::optional<std::string> folder = repair_folder(location);
     if (!folder) {
         host::log_step("recorded install", "nothing to repair",
@@ -107,16 +77,18 @@ SilentExit run_repair(host::Files& files, ProgramSource& program, IntegrationHos
     host::Result<> made = host::make_folders(install_dir, files);
     host::log_step("install folder " + *folder, made);
     if (!made) return SilentExit::install_failed;
-    if (auto placed = place_program_files(install_dir, program, files, Rewrite::wrong_files);
+    if (auto placed =
+            place_program_files(install_dir, machine.program, files, Rewrite::wrong_files);
         !placed) {
         return SilentExit::install_failed;
     }
 
-    const ShortcutRecord record = read_shortcut_record(integration);
+    const ShortcutRecord record = read_shortcut_record(machine.registry);
     const Path menu = start_menu_folder(start->appdata);
     auto there = [&](const Path& file) { return host::kind_of(file, files) == host::Kind::file; };
     const bool desktop = make_shortcut(
-        record.desktop, std::ranges::any_of(desktop_shortcuts(), there), "desktop shortcut");
+        record.desktop, std::ranges::any_of(desktop_shortcuts(machine.environment), there),
+        "desktop shortcut");
     const bool start_menu = make_shortcut(record.start_menu,
                                           there(menu / product::kShortcutFile.wtext()) ||
                                               there(menu / product::kUninstallShortcutFile.wtext()),
@@ -128,11 +100,10 @@ SilentExit run_repair(host::Files& files, ProgramSource& program, IntegrationHos
         .desktop = desktop,
         .start_menu = start_menu,
         .appdata = start->appdata,
-        .install_date = recorded_install_date(integration),
-        .files = files,
-        .integration = integration,
+        .install_date = recorded_install_date(machine.registry),
+        .machine = machine,
     });
-    record_shortcuts(desktop, start_menu, integration);
+    record_shortcuts(desktop, start_menu, machine.registry, files);
     return silent_exit_for(outcome);
 }
 

@@ -8,18 +8,9 @@
 #include <string>
 
 #include "base/product.h"
-#include "host/files.h"
-#include "setup/integration.h"
-#include "setup/shell_integration.h"
-#include "storage/program_files.h"
+#include "host/machine.h"
 
 namespace tessarine {
-
-// Which shortcuts the last install made; nothing for an install that recorded none.
-struct ShortcutRecord {
-    std::optional<bool> desktop;
-    std::optional<bool> start_menu;
-};
 
 // Whether a repair makes a shortcut: as the last install recorded it; without a record, as an
 // upgrade decides, keeping what is there.
@@ -30,14 +21,7 @@ struct ShortcutRecord {
 [[nodiscard]] std::optional<std::string> repair_folder(
     const std::optional<std::wstring>& install_location);
 
-// The shortcuts the last install made, as recorded, and recording them for the next repair. The
-// record is written only once the uninstall entry is there, under which it lies.
-[[nodiscard]] ShortcutRecord read_shortcut_record(IntegrationHost& registry);
-void record_shortcuts(bool desktop, bool start_menu, IntegrationHost& registry);
-
 // Repairs, logging each step. Exits as the silent install does, or with nothing_to_repair.
-[[nodiscard]] product::SilentExit run_repair(host::Files& files = host::system_files(),
-                                             ProgramSource& program = running_program(),
-                                             IntegrationHost& integration = system_integration());
+[[nodiscard]] product::SilentExit run_repair(host::Machine& machine);
 
 }  // namespace tessarine

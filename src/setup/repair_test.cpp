@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <set>
 #include <span>
+#include <vector>
 
 #include "assets/embedded.h"
 #include "host/system.h"
@@ -11,6 +15,7 @@
 #include "support/course_fixture.h"
 #include "support/memory_files.h"
 #include "support/memory_integration.h"
+#include "support/memory_machine.h"
 
 namespace tessarine {
 namespace {
@@ -33,6 +38,7 @@ TEST(Repair, MendsTheFolderThatTheUninstallEntryRecordsWhenItIsAFullPath) {
 }
 
 using product::SilentExit;
+using test::LogCapture;
 using test::windows_style;
 
 // A user's machine in memory: the running program, the profile's folders, and the registry and
@@ -48,10 +54,7 @@ protected:
 
     // Installs as the page would, with both shortcuts, into D:\Apps\Tessarine.
     void install(bool desktop, bool start_menu) {
-        const InstallContext context{.files = files,
-                                     .integration = integration,
-                                     .program = source,
-                                     .appdata = appdata.native()};
+        const InstallContext context{.machine = machine, .appdata = appdata.native()};
         ASSERT_TRUE(run_install({.install_dir = install_dir.text(),
                                  .boards_dir = boards.text(),
                                  .desktop = desktop,
@@ -59,7 +62,7 @@ protected:
                                 context));
     }
 
-    test::ScopedEnvironment environment{
+    test::MemoryEnvironment environment{
         {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
         {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
         {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
@@ -71,13 +74,15 @@ protected:
     test::MemoryFiles files;
     ProgramAt source{program, files};
     test::MemoryIntegration integration;
+    test::MemoryProcesses processes;
+    host::Machine machine{files, integration, environment, integration, processes, source};
     test::LogCapture log{L"repair"};
 };
 
 TEST_F(RepairCourse, RestoresTheLostShortcutValueAndIconAndNothingElse) {
     install(true, true);
     files.add_file(boards / L"plan.tessarine", "{\"board\":1}");
-    const std::wstring desktop_link = desktop_shortcut().value().native();
+    const std::wstring desktop_link = desktop_shortcut(environment).value().native();
     ASSERT_TRUE(integration.shortcuts.contains(desktop_link));
     const std::wstring entry(product::kUninstallKey.wtext());
     // Installed on another day: the repair keeps that day.
@@ -91,7 +96,7 @@ TEST_F(RepairCourse, RestoresTheLostShortcutValueAndIconAndNothingElse) {
     ASSERT_TRUE(files.delete_file(install_dir / L"Tessarine.ico"));
     const std::set<std::string> paths = files.paths();
 
-    EXPECT_EQ(run_repair(files, source, integration), SilentExit::installed);
+    EXPECT_EQ(run_repair(machine), SilentExit::installed);
     EXPECT_EQ(integration.shortcuts, shortcuts);
     EXPECT_EQ(integration.values, values);
     const std::span<const char> icon = assets::icon_file();
@@ -104,15 +109,126 @@ TEST_F(RepairCourse, RestoresTheLostShortcutValueAndIconAndNothingElse) {
 }
 
 TEST_F(RepairCourse, MakesOnlyTheShortcutsTheLastInstallMadeAndNeedsAnInstall) {
-    EXPECT_EQ(run_repair(files, source, integration), SilentExit::nothing_to_repair);
+    EXPECT_EQ(run_repair(machine), SilentExit::nothing_to_repair);
     EXPECT_TRUE(integration.values.empty() && integration.shortcuts.empty());
     EXPECT_FALSE(files.has_folder(install_dir));
 
     install(false, true);
     integration.shortcuts.clear();
-    EXPECT_EQ(run_repair(files, source, integration), SilentExit::installed);
+    EXPECT_EQ(run_repair(machine), SilentExit::installed);
     EXPECT_EQ(integration.shortcuts.size(), 2u) << "the Start menu's two, no desktop shortcut";
-    EXPECT_FALSE(integration.shortcuts.contains(desktop_shortcut().value().native()));
+    EXPECT_FALSE(integration.shortcuts.contains(desktop_shortcut(environment).value().native()));
+}
+
+// The repair of each item an install makes, lost alone: the item is back as the install made it,
+// the rest is as it was, and the log names what the repair did.
+TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
+    const Path install_dir = windows_style(LR"(D:\Apps\Tessarine)");
+    const Path desktop_link = windows_style(LR"(C:\Users\u\Desktop\Tessarine.lnk)");
+    const Path menu = windows_style(
+        LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Tessarine)");
+    const std::wstring entry(product::kUninstallKey.wtext());
+    const std::wstring file_type(product::kFileTypeKey.wtext());
+    struct Case {
+        const char* what;
+        std::function<void(test::MemoryMachine&)> lose;
+        std::vector<LogCapture::Line> lines;  // among the repair's, in their order
+    };
+    const std::string folder = "D:\\Apps\\Tessarine";
+    const Case cases[] = {
+        {"the program",
+         [&](test::MemoryMachine& m) {
+             ASSERT_TRUE(m.files.delete_file(install_dir / L"Tessarine.exe"));
+         },
+         {{"copy to " + folder + "\\Tessarine.exe", "ok"},
+          {"write " + folder + "\\Tessarine.ico", "unchanged: the file is right"}}},
+        {"the program, changed",
+         [&](test::MemoryMachine& m) { m.files.add_file(install_dir / L"Tessarine.exe", "older"); },
+         {{"copy to " + folder + "\\Tessarine.exe", "ok"}}},
+        {"the icon",
+         [&](test::MemoryMachine& m) {
+             ASSERT_TRUE(m.files.delete_file(install_dir / L"Tessarine.ico"));
+         },
+         {{"copy to " + folder + "\\Tessarine.exe", "unchanged: the file is right"},
+          {"write " + folder + "\\Tessarine.ico", "ok"}}},
+        {"the loader",
+         [&](test::MemoryMachine& m) {
+             ASSERT_TRUE(m.files.delete_file(install_dir / L"WebView2Loader.dll"));
+         },
+         {{"write " + folder + "\\WebView2Loader.dll", "ok"}}},
+        {"the install folder",
+         [&](test::MemoryMachine& m) {
+             for (const wchar_t* file :
+                  {L"Tessarine.exe", L"Tessarine.ico", L"WebView2Loader.dll"}) {
+                 ASSERT_TRUE(m.files.delete_file(install_dir / file));
+             }
+             ASSERT_TRUE(m.files.remove_folder(install_dir));
+         },
+         {{"install folder " + folder, "ok"}, {"copy to " + folder + "\\Tessarine.exe", "ok"}}},
+        {"a value of the uninstall entry",
+         [&](test::MemoryMachine& m) {
+             m.integration.values.erase({entry, L"DisplayName"});
+         },
+         {{"uninstall entry DisplayName", "ok"}, {"shell integration", "complete"}}},
+        {"a value of the file type",
+         [&](test::MemoryMachine& m) {
+             m.integration.values.erase({file_type, L""});
+         },
+         {{"shell integration", "complete"}}},
+        {"the desktop shortcut",
+         [&](test::MemoryMachine& m) { ASSERT_TRUE(m.files.delete_file(desktop_link)); },
+         {{"desktop shortcut", "yes"},
+          {"desktop shortcut C:\\Users\\u\\Desktop\\Tessarine.lnk", "ok"}}},
+        {"the Start menu's shortcuts",
+         [&](test::MemoryMachine& m) {
+             ASSERT_TRUE(m.files.delete_file(menu / L"Tessarine.lnk"));
+             ASSERT_TRUE(m.files.delete_file(menu / L"Uninstall Tessarine.lnk"));
+         },
+         {{"start menu shortcuts", "yes"},
+          {"start menu folder " +
+               utf8_from_wide(
+                   LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Tessarine)"),
+           "ok"}}},
+    };
+    LogCapture log{L"repair-each"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryMachine machine;
+        const InstallContext context{
+            .machine = machine.machine,
+            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)").native()};
+        ASSERT_TRUE(run_install({.install_dir = install_dir.text(),
+                                 .boards_dir = windows_style(LR"(D:\Boards)").text(),
+                                 .desktop = true,
+                                 .start_menu = true},
+                                context));
+        const std::set<std::string> paths = machine.files.paths();
+        const auto values = machine.integration.values;
+        const auto shortcuts = machine.integration.shortcuts;
+        const std::string program = machine.files.bytes(install_dir / L"Tessarine.exe");
+        c.lose(machine);
+        ASSERT_TRUE(machine.files.paths() != paths || machine.integration.values != values ||
+                    machine.files.bytes(install_dir / L"Tessarine.exe") != program)
+            << "something is lost";
+        const std::size_t before = log.lines().size();
+
+        EXPECT_EQ(run_repair(machine.machine), SilentExit::installed);
+        EXPECT_EQ(machine.files.paths(), paths);
+        EXPECT_EQ(machine.files.bytes(install_dir / L"Tessarine.exe"), program);
+        EXPECT_EQ(machine.integration.values, values);
+        EXPECT_EQ(machine.integration.shortcuts, shortcuts);
+        const std::vector<LogCapture::Line> all = log.lines();
+        std::vector<LogCapture::Line> lines(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                            all.end());
+        auto at = lines.begin();
+        for (const LogCapture::Line& line : c.lines) {
+            at = std::find(at, lines.end(), line);
+            EXPECT_NE(at, lines.end())
+                << testing::PrintToString(line) << " among " << testing::PrintToString(lines);
+            if (at == lines.end()) break;
+            ++at;
+        }
+    }
 }
 
 }  // namespace

@@ -20,8 +20,12 @@ namespace tessarine {
 namespace {
 
 struct SetupSession final : SetupWork {
+    explicit SetupSession(host::Machine& machine)
+        : install_context{.machine = machine, .appdata = {}}, dialogs(machine) {}
+
     ProposedFolders proposed;
     InstallContext install_context;
+    MachineFolderDialogs dialogs;
     Clock::time_point start;
     StopFlag stop{false};
 
@@ -31,9 +35,9 @@ struct SetupSession final : SetupWork {
     }
     std::span<const char> image() override { return assets::product_image(); }
     std::uint64_t count_boards(std::string_view folder_text) override {
-        return tessarine::count_boards(Path::from_text(folder_text));
+        return tessarine::count_boards(Path::from_text(folder_text), install_context.machine.files);
     }
-    std::string pick_folder() override { return tessarine::pick_folder(system_folder_dialogs()); }
+    std::string pick_folder() override { return tessarine::pick_folder(dialogs); }
     const ProposedFolders& proposed_folders() override { return proposed; }
     InstallAnswer install(const InstallRequest& request) override {
         InstallOutcome outcome = run_install(request, install_context);
@@ -47,11 +51,11 @@ struct SetupSession final : SetupWork {
 
 }  // namespace
 
-bool run_native_install_cli(const SetupOptions& options) {
-    SetupSession session;
-    host::Result<Path> program = host::running_program_path();
-    const Place install_dir = default_install_folder();
-    const Place appdata = appdata_folder();
+bool run_native_install_cli(host::Machine& machine, const SetupOptions& options) {
+    SetupSession session(machine);
+    host::Result<Path> program = machine.program.path();
+    const Place install_dir = default_install_folder(machine.environment);
+    const Place appdata = appdata_folder(machine.environment);
     // Without them the page could only propose folders that are not the user's.
     for (const Place* place : {&install_dir, &appdata}) {
         if (!*place) host::log_step("setup page", "not shown", place->error());
@@ -60,7 +64,7 @@ bool run_native_install_cli(const SetupOptions& options) {
     session.install_context.appdata = appdata->native();
     session.install_context.language = options.language;
     session.proposed.install_dir = install_dir->text();
-    session.proposed.boards_dir = boards_folder().text();
+    session.proposed.boards_dir = boards_folder(machine.environment, machine.files).text();
 
     // One page per user: a start while another page is open shows that page instead. A session
     // for a port file shows no page and takes no lock.
@@ -79,7 +83,7 @@ bool run_native_install_cli(const SetupOptions& options) {
 
     if (options.port_file) {
         // Whoever asked for the port file waits for it; there is nobody else to tell.
-        (void)host::system_files().write(*options.port_file, std::to_string(listener.port()));
+        (void)machine.files.write(*options.port_file, std::to_string(listener.port()));
     } else {
         host::PageShown shown = host::show_in_app_window(address, "--window-size=560,640");
         if (!shown.ok) return false;

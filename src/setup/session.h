@@ -4,6 +4,7 @@
 
 #include "assets/texts.h"
 #include "base/path.h"
+#include "host/machine.h"
 
 namespace tessarine {
 
@@ -16,6 +17,6 @@ struct SetupOptions {
 
 // The setup session: serves the setup page until the page closes it or goes away. False when the
 // page's window could not be watched and nothing was served.
-[[nodiscard]] bool run_native_install_cli(const SetupOptions& options);
+[[nodiscard]] bool run_native_install_cli(host::Machine& machine, const SetupOptions& options);
 
 }  // namespace tessarine

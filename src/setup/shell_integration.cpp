@@ -9,8 +9,6 @@
 #include "host/files.h"
 #include "host/log.h"
 #include "host/process.h"
-#include "host/registry.h"
-#include "host/shell.h"
 #include "host/system.h"
 #include "setup/post_install_script.h"
 #include "storage/locations.h"
@@ -18,40 +16,9 @@
 namespace tessarine {
 namespace {
 
-template <typename T>
-HostRead<T> read_of(host::Result<T> result) {
-    if (!result) return {.failure = result.error().text()};
-    return {.value = std::move(*result)};
-}
-
-std::optional<std::string> failure_of(const host::Result<>& result) {
-    if (!result) return result.error().text();
-    return std::nullopt;
-}
-
-class SystemIntegrationHost final : public IntegrationHost {
-public:
-    HostRead<host::RegistryValue> read_value(std::wstring_view key,
-                                             std::wstring_view name) override {
-        return read_of(host::read_user_registry_value(key, name));
-    }
-    std::optional<std::string> write_value(std::wstring_view key, std::wstring_view name,
-                                           const host::RegistryValue& value) override {
-        return failure_of(host::write_user_registry_value(key, name, value));
-    }
-    HostRead<host::ShortcutFacts> read_shortcut(const std::wstring& path) override {
-        return read_of(host::read_shortcut(path));
-    }
-    std::optional<std::string> write_shortcut(const std::wstring& path,
-                                              const host::ShortcutFacts& facts) override {
-        return failure_of(host::write_shortcut(path, facts));
-    }
-    // Explorer shows the file type's icon and open command at once.
-    void refresh_shell() override { host::announce_association_change(); }
-};
-
 // Writes the script to the temporary folder, runs it hidden to its end and deletes it.
-ScriptRun run_post_install_script(const PostInstallScriptInputs& inputs, host::Files& files) {
+ScriptRun run_post_install_script(const PostInstallScriptInputs& inputs, host::Machine& machine) {
+    host::Files& files = machine.files;
     // A name of this install's own, made so that it cannot be there already: two installs at
     // once never write or run each other's script. The clock's count makes the first guess
     // different from run to run.
@@ -61,7 +28,7 @@ ScriptRun run_post_install_script(const PostInstallScriptInputs& inputs, host::F
         return Path::from_text(
             post_install_script_name(host::current_process_id(), seed + attempt));
     };
-    const Place temp = temp_folder();
+    const Place temp = temp_folder(machine.environment);
     if (!temp) {
         host::log_step("write script", "left alone", temp.error());
         return {};
@@ -78,7 +45,7 @@ ScriptRun run_post_install_script(const PostInstallScriptInputs& inputs, host::F
                                                 L"-File", script.native()};
     // The exit status and the error text are only logged: what the script did is read back.
     host::Result<host::ToolRun> ran =
-        host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden);
+        machine.processes.run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden);
     ScriptRun run;
     if (!ran) {
         host::log_step("run powershell", ran.error());
@@ -94,16 +61,12 @@ ScriptRun run_post_install_script(const PostInstallScriptInputs& inputs, host::F
 
 }  // namespace
 
-IntegrationHost& system_integration() {
-    static SystemIntegrationHost host;
-    return host;
-}
-
 IntegrationOutcome run_shell_integration(const ShellIntegration& request) {
     Path menu = start_menu_folder(request.appdata);
-    host::Files& files = request.files;
+    host::Machine& machine = request.machine;
+    host::Files& files = machine.files;
     // Without a Desktop folder or a home folder there is no desktop shortcut to make.
-    const Place desktop = desktop_shortcut();
+    const Place desktop = desktop_shortcut(machine.environment);
     if (!desktop && request.desktop) host::log_step("desktop shortcut", "left out", desktop.error());
     host::Result<std::uint64_t> size = files.size(request.installed_program);
     PostInstallScriptInputs inputs{
@@ -128,11 +91,11 @@ IntegrationOutcome run_shell_integration(const ShellIntegration& request) {
     if (!request.skip_registry) {
         const std::wstring date_before =
             request.install_date.empty() ? host::local_date_digits() : request.install_date;
-        const ScriptRun script = run_post_install_script(inputs, files);
+        const ScriptRun script = run_post_install_script(inputs, machine);
         const std::wstring date =
             request.install_date.empty() ? host::local_date_digits() : request.install_date;
         outcome = finish_integration(integration_plan(inputs, date, date_before), script,
-                                     request.integration);
+                                     machine.registry, machine.shell);
     }
     for (const LogLine& line : integration_log(outcome)) {
         host::log_step(line.step, line.outcome, line.detail);

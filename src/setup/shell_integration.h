@@ -5,14 +5,10 @@
 #include <string>
 
 #include "base/path.h"
-#include "host/files.h"
+#include "host/machine.h"
 #include "setup/integration.h"
 
 namespace tessarine {
-
-// The registry and the shell of this machine (the registry API and the shell link), for the
-// read-back and the program's own way.
-IntegrationHost& system_integration();
 
 struct ShellIntegration {
     Path installed_program;
@@ -24,8 +20,8 @@ struct ShellIntegration {
     std::wstring appdata;  // the value read at start-up
     // The install date to keep (a repair's, from the entry); empty: today's.
     std::wstring install_date{};
-    host::Files& files = host::system_files();
-    IntegrationHost& integration = system_integration();
+    // The files, the registry, the shell and PowerShell of the machine installed on.
+    host::Machine& machine;
 };
 
 // Makes the Start-menu folder when asked (also with skip_registry), then, unless skip_registry is

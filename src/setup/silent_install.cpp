@@ -9,9 +9,9 @@
 #include "base/windows_path.h"
 #include "host/files.h"
 #include "host/log.h"
-#include "host/registry.h"
-#include "host/system.h"
 #include "setup/install.h"
+#include "setup/recorded_install.h"
+#include "setup/unattended_start.h"
 #include "storage/locations.h"
 
 namespace tessarine {
@@ -19,28 +19,19 @@ namespace {
 
 using product::SilentExit;
 
-// The install folder that the uninstall entry records: the earlier install, upgraded in place.
-// Nothing when there is no entry; an entry whose folder is not a full path counts as an earlier
-// install all the same, but its folder is not used.
-struct EarlierInstall {
-    bool found = false;
-    std::optional<std::string> folder{};
-};
-
-EarlierInstall earlier_install() {
-    host::Result<std::wstring> location =
-        host::user_registry_string(product::kUninstallKey.wtext(), L"InstallLocation");
-    if (!location) {
+// The install that the uninstall entry records, upgraded in place. An entry whose folder is not a
+// full path counts as an earlier install all the same, but its folder is not used.
+RecordedInstall earlier_install(host::Machine& machine) {
+    RecordedInstall earlier = read_recorded_install(machine.registry, machine.files);
+    if (!earlier.found()) {
         host::log_step("earlier install", "none recorded");
-        return {};
+    } else if (!earlier.folder) {
+        host::log_step("earlier install", "recorded folder is not a full path, not used",
+                       utf8_from_wide(*earlier.location));
+    } else {
+        host::log_step("earlier install", "found", earlier.folder->text());
     }
-    const std::string text = utf8_from_wide(*location);
-    if (!is_full_windows_path(*location)) {
-        host::log_step("earlier install", "recorded folder is not a full path, not used", text);
-        return {.found = true};
-    }
-    host::log_step("earlier install", "found", text);
-    return {.found = true, .folder = text};
+    return earlier;
 }
 
 // Whether to make a shortcut: as asked, else as the earlier install left it (a shortcut that is
@@ -66,31 +57,17 @@ bool want_shortcut(ShortcutChoice choice, bool upgrade, std::span<const Path> sh
 
 }  // namespace
 
-std::optional<UnattendedStart> unattended_start() {
-    host::Result<Path> program = host::running_program_path();
-    if (!program) {
-        host::log_step("running program", program.error());
-        return std::nullopt;
-    }
-    // The Start menu's folder and the settings file lie under APPDATA.
-    const Place appdata = appdata_folder();
-    if (!appdata) {
-        host::log_step("environment", "failed", appdata.error());
-        return std::nullopt;
-    }
-    return UnattendedStart{.program = *program, .appdata = appdata->native()};
-}
-
-SilentExit run_silent_install(const SilentInstallOptions& options, host::Files& files,
-                              ProgramSource& program_source, IntegrationHost& integration) {
-    const std::optional<UnattendedStart> start = unattended_start();
+SilentExit run_silent_install(const SilentInstallOptions& options, host::Machine& machine) {
+    host::Files& files = machine.files;
+    const host::Environment& environment = machine.environment;
+    const std::optional<UnattendedStart> start = unattended_start(machine);
     if (!start) return SilentExit::install_failed;
 
-    const EarlierInstall earlier = earlier_install();
-    std::optional<std::string> install_dir =
-        options.install_dir ? options.install_dir : earlier.folder;
+    const RecordedInstall earlier = earlier_install(machine);
+    std::optional<std::string> install_dir = options.install_dir;
+    if (!install_dir && earlier.folder) install_dir = earlier.folder->text();
     if (!install_dir) {
-        const Place fallback = default_install_folder();
+        const Place fallback = default_install_folder(environment);
         if (!fallback) {
             host::log_step("environment", "failed", fallback.error());
             return SilentExit::install_failed;
@@ -99,31 +76,29 @@ SilentExit run_silent_install(const SilentInstallOptions& options, host::Files& 
     }
     std::optional<std::string> boards_dir = options.boards_dir;
     if (!boards_dir) {
-        const Path boards = boards_folder(files);
+        const Path boards = boards_folder(environment, files);
         if (boards.empty()) {
-            host::log_step("environment", "failed", get_default_root_dir().error());
+            host::log_step("environment", "failed", get_default_root_dir(environment).error());
             return SilentExit::install_failed;
         }
         boards_dir = boards.text();
     }
-    const Place desktop = desktop_shortcut();
+    const Place desktop = desktop_shortcut(environment);
     // Without a home folder there is no desktop to put the shortcut on.
     if (!desktop) host::log_step("desktop shortcut", "no", desktop.error());
     const Path menu = start_menu_folder(start->appdata);
     InstallRequest request{
         .install_dir = *install_dir,
         .boards_dir = *boards_dir,
-        .desktop = desktop && want_shortcut(options.desktop, earlier.found, desktop_shortcuts(),
-                                            "desktop shortcut", files),
-        .start_menu = want_shortcut(options.start_menu, earlier.found,
+        .desktop =
+            desktop && want_shortcut(options.desktop, earlier.found(),
+                                     desktop_shortcuts(environment), "desktop shortcut", files),
+        .start_menu = want_shortcut(options.start_menu, earlier.found(),
                                     std::array{menu / product::kShortcutFile.wtext()},
                                     "start menu shortcuts", files),
         .launch = options.launch,
     };
-    InstallContext context{.files = files,
-                           .integration = integration,
-                           .program = program_source,
-                           .appdata = start->appdata};
+    InstallContext context{.machine = machine, .appdata = start->appdata};
     InstallOutcome outcome = run_install(request, context);
     if (!outcome) {
         return outcome.error().step == InstallStep::folder_text ? SilentExit::usage_error

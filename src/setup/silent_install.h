@@ -5,11 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "base/path.h"
 #include "base/product.h"
-#include "host/files.h"
-#include "setup/shell_integration.h"
-#include "storage/program_files.h"
+#include "host/machine.h"
 
 namespace tessarine {
 
@@ -27,19 +24,9 @@ struct SilentInstallOptions {
     bool launch = false;
 };
 
-// What the unattended courses (the silent install, the repair) start from: the running program
-// and the APPDATA value. Nothing, with the reason logged, when either cannot be had.
-struct UnattendedStart {
-    Path program;
-    std::wstring appdata;
-};
-[[nodiscard]] std::optional<UnattendedStart> unattended_start();
-
 // Installs as the page would with these options; the exit status follows what of the shell
 // integration reads back (silent_exit_for). Every step goes to the step log.
-[[nodiscard]] product::SilentExit run_silent_install(
-    const SilentInstallOptions& options, host::Files& files = host::system_files(),
-    ProgramSource& program = running_program(),
-    IntegrationHost& integration = system_integration());
+[[nodiscard]] product::SilentExit run_silent_install(const SilentInstallOptions& options,
+                                                     host::Machine& machine);
 
 }  // namespace tessarine

@@ -13,6 +13,7 @@
 #include "support/course_fixture.h"
 #include "support/memory_files.h"
 #include "support/memory_integration.h"
+#include "support/memory_machine.h"
 
 namespace tessarine {
 namespace {
@@ -30,7 +31,7 @@ TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
     files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
     files.add_folder(windows_style(LR"(C:\Users\u\AppData\Roaming)"));
     test::LogCapture log(L"silent-install");
-    test::ScopedEnvironment environment{
+    test::MemoryEnvironment environment{
         {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
         {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
         {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
@@ -73,22 +74,28 @@ TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
         SCOPED_TRACE(c.what);
         test::MemoryIntegration integration;
         integration.refused = c.refused;
-        EXPECT_EQ(run_silent_install(c.options, files, running, integration), c.exit);
+        test::MemoryProcesses processes;
+        host::Machine machine{files, integration, environment, integration, processes, running};
+        EXPECT_EQ(run_silent_install(c.options, machine), c.exit);
     }
     EXPECT_EQ(files.bytes(windows_style(LR"(D:\Apps\Tessarine\Tessarine.exe)")), "program");
 
     {
-        test::ScopedEnvironment no_appdata{{L"APPDATA", std::nullopt}};
+        test::MemoryEnvironment no_appdata = environment;
+        no_appdata.set({{L"APPDATA", std::nullopt}});
         test::MemoryIntegration integration;
-        EXPECT_EQ(run_silent_install({.install_dir = good}, files, running, integration),
-                  SilentExit::install_failed);
+        test::MemoryProcesses processes;
+        host::Machine machine{files, integration, no_appdata, integration, processes, running};
+        EXPECT_EQ(run_silent_install({.install_dir = good}, machine), SilentExit::install_failed);
     }
     {
         // Without a folder asked for, none recorded and no LOCALAPPDATA, there is no default.
-        test::ScopedEnvironment no_localappdata{{L"LOCALAPPDATA", std::nullopt}};
+        test::MemoryEnvironment no_localappdata = environment;
+        no_localappdata.set({{L"LOCALAPPDATA", std::nullopt}});
         test::MemoryIntegration integration;
-        EXPECT_EQ(run_silent_install({.boards_dir = boards}, files, running, integration),
-                  SilentExit::install_failed);
+        test::MemoryProcesses processes;
+        host::Machine machine{files, integration, no_localappdata, integration, processes, running};
+        EXPECT_EQ(run_silent_install({.boards_dir = boards}, machine), SilentExit::install_failed);
     }
 }
 

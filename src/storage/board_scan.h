@@ -28,11 +28,10 @@ enum class SubfolderLinks { follow, skip };
 // `each` gets the folder that holds the board and the board's name.
 using BoardVisitor = std::function<void(const Path& folder, std::wstring_view name)>;
 void for_each_board_file(const Path& folder, SubfolderLinks links, const BoardVisitor& each,
-                         host::Files& files = host::system_files());
+                         host::Files& files);
 
 // The number of board files that for_each_board_file finds, links followed; 0 for anything that
 // is not a folder that can be listed.
-[[nodiscard]] std::uint64_t count_boards(const Path& folder,
-                                         host::Files& files = host::system_files());
+[[nodiscard]] std::uint64_t count_boards(const Path& folder, host::Files& files);
 
 }  // namespace tessarine

@@ -54,7 +54,7 @@ TEST_F(BoardScan, CountsTheFolderAndOneLevelBelow) {
     file("b/s/c.tessarine");
     file("b/s/d.txt");
     file("b/s/t/e.tessarine");  // three levels down: not counted
-    EXPECT_EQ(count_boards(to_path(root_ / "b")), 3u);
+    EXPECT_EQ(count_boards(to_path(root_ / "b"), host::system_files()), 3u);
 }
 
 TEST_F(BoardScan, SkipsDotNamesOnlyAtTheTopLevel) {
@@ -64,7 +64,7 @@ TEST_F(BoardScan, SkipsDotNamesOnlyAtTheTopLevel) {
     file("b/.hidden/h.tessarine");
     file("b/s/.y.tessarine");  // counted: the inner pass does not look at names
     file("b/s/.tessarine");    // no extension at all
-    EXPECT_EQ(count_boards(to_path(root_ / "b")), 1u);
+    EXPECT_EQ(count_boards(to_path(root_ / "b"), host::system_files()), 1u);
 }
 
 TEST_F(BoardScan, TheExtensionMustBeExactlyLowerCaseTessarine) {
@@ -77,16 +77,16 @@ TEST_F(BoardScan, TheExtensionMustBeExactlyLowerCaseTessarine) {
     file("b/a.b.tessarine");                 // counted
     file("b/x.tessarine/inside.tessarine");  // a folder is looked into, never counted itself
     file("b/s/A.TESSARINE");
-    EXPECT_EQ(count_boards(to_path(root_ / "b")), 2u);
+    EXPECT_EQ(count_boards(to_path(root_ / "b"), host::system_files()), 2u);
 }
 
 TEST_F(BoardScan, CountsZeroForWhatIsNotAFolder) {
     fs::path a_file = file("a.tessarine");
     folder("empty");
-    EXPECT_EQ(count_boards(to_path(a_file)), 0u);
-    EXPECT_EQ(count_boards(to_path(root_ / "missing")), 0u);
-    EXPECT_EQ(count_boards(to_path(root_ / "empty")), 0u);
-    EXPECT_EQ(count_boards(to_path(root_ / "missing" / "deeper")), 0u);
+    EXPECT_EQ(count_boards(to_path(a_file), host::system_files()), 0u);
+    EXPECT_EQ(count_boards(to_path(root_ / "missing"), host::system_files()), 0u);
+    EXPECT_EQ(count_boards(to_path(root_ / "empty"), host::system_files()), 0u);
+    EXPECT_EQ(count_boards(to_path(root_ / "missing" / "deeper"), host::system_files()), 0u);
 }
 
 TEST_F(BoardScan, ReadsARelativeFolderAgainstTheWorkingFolder) {
@@ -96,7 +96,7 @@ TEST_F(BoardScan, ReadsARelativeFolderAgainstTheWorkingFolder) {
         ~Restore() { fs::current_path(before); }
     } restore;
     fs::current_path(root_ / "here");
-    EXPECT_EQ(count_boards(Path::from_text(".")), 1u);
+    EXPECT_EQ(count_boards(Path::from_text("."), host::system_files()), 1u);
 }
 
 TEST_F(BoardScan, FollowsLinks) {
@@ -117,16 +117,16 @@ TEST_F(BoardScan, FollowsLinks) {
     ASSERT_FALSE(error) << error.message();
     // link.tessarine, o1.tessarine through the folder link and s/inner.tessarine; the dangling
     // link is no regular file, and other/deep is too deep.
-    EXPECT_EQ(count_boards(to_path(b)), 3u);
-    EXPECT_EQ(count_boards(to_path(b / "linked-folder")), 2u);
+    EXPECT_EQ(count_boards(to_path(b), host::system_files()), 3u);
+    EXPECT_EQ(count_boards(to_path(b / "linked-folder"), host::system_files()), 2u);
 }
 
 TEST_F(BoardScan, TakesThePathVerbatim) {
     file("b/a.tessarine");
     // Trailing and doubled separators are the folder itself; surrounding spaces are not trimmed.
     std::string text = to_path(root_ / "b").text();
-    EXPECT_EQ(count_boards(Path::from_text(text + "/")), 1u);
-    EXPECT_EQ(count_boards(Path::from_text(" " + text)), 0u);
+    EXPECT_EQ(count_boards(Path::from_text(text + "/"), host::system_files()), 1u);
+    EXPECT_EQ(count_boards(Path::from_text(" " + text), host::system_files()), 0u);
 }
 
 TEST(IsBoardFileName, ExtensionRule) {

@@ -67,23 +67,13 @@ std::uint64_t mixed(std::uint64_t x) {
 
 std::string PlaceFailure::text() const { return file.text() + ": " + error.text(); }
 
-ProgramSource& running_program() {
-    class Running final : public ProgramSource {
-    public:
-        host::Result<bool> is(const Path& file) override { return host::is_running_program(file); }
-        host::Result<std::string> bytes() override { return host::running_program_bytes(); }
-    };
-    static Running running;
-    return running;
-}
-
 host::Result<bool> ProgramAt::is(const Path& file) {
     return file == path_ && host::kind_of(file, files_) == host::Kind::file;
 }
 
 std::expected<void, PlaceFailure> place_program_files(const Path& install_dir,
-                                                      ProgramSource& source, host::Files& files,
-                                                      Rewrite rewrite) {
+                                                      host::ProgramSource& source,
+                                                      host::Files& files, Rewrite rewrite) {
     sweep_leftovers(install_dir, files);
     // For a repair: whether the file holds these bytes already, so that it is left as it is.
     auto right_already = [&](const Path& file, std::string_view bytes) {

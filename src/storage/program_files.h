@@ -19,6 +19,7 @@
 #include "base/path.h"
 #include "host/error.h"
 #include "host/files.h"
+#include "host/machine.h"
 
 namespace tessarine {
 
@@ -40,24 +41,11 @@ enum class Rewrite { every_file, wrong_files };
 // appended to a file's path: C:\Apps\Tessarine\Tessarine.exe:Zone.Identifier.
 inline constexpr std::wstring_view kZoneIdentifierStream = L":Zone.Identifier";
 
-// The program that an install places: the running one, known by its own file rather than by its
-// name, since an uninstall may have renamed it aside since it started.
-class ProgramSource {
-public:
-    virtual ~ProgramSource() = default;
-    // Whether `file` is the program's own file, whatever either is named now.
-    [[nodiscard]] virtual host::Result<bool> is(const Path& file) = 0;
-    // The program's bytes.
-    [[nodiscard]] virtual host::Result<std::string> bytes() = 0;
-};
-
-// The running program, through the handle that it holds on its own file (host/system.h).
-ProgramSource& running_program();
-
 // A program known by its path in `files`, for a file system where names are all there is.
-class ProgramAt final : public ProgramSource {
+class ProgramAt final : public host::ProgramSource {
 public:
     ProgramAt(Path path, host::Files& files) : path_(std::move(path)), files_(files) {}
+    host::Result<Path> path() override { return path_; }
     host::Result<bool> is(const Path& file) override;
     host::Result<std::string> bytes() override { return files_.read(path_); }
 
@@ -74,24 +62,23 @@ private:
 // starts; a file without one is fine. Fails only when the program could not be placed (or is not
 // there afterwards); the icon and the loader are best effort.
 [[nodiscard]] std::expected<void, PlaceFailure> place_program_files(
-    const Path& install_dir, ProgramSource& program, host::Files& files = host::system_files(),
+    const Path& install_dir, host::ProgramSource& program, host::Files& files,
     Rewrite rewrite = Rewrite::every_file);
-
 
 // Removes the file's Zone.Identifier stream. A file without one (or on a file system that keeps
 // no streams) counts as done. Gives the failure to remove one that is there.
-[[nodiscard]] host::Result<> remove_mark_of_the_web(const Path& file,
-                                                    host::Files& files = host::system_files());
+[[nodiscard]] host::Result<> remove_mark_of_the_web(const Path& file, host::Files& files);
 
 // Deletes the leftovers in `folder`: the plain files whose names is_leftover_name accepts, and
 // nothing else. A leftover still in use stays for the next sweep.
-void sweep_leftovers(const Path& folder, host::Files& files = host::system_files());
+void sweep_leftovers(const Path& folder, host::Files& files);
 
 // Renames `file` in its folder to a new leftover name for `product_file`, which names the install's
 // file it is. Gives the new path; nothing when there is no plain file at `file` (nothing at all, a
 // folder, a link to one); the error when there is one and it could not be renamed.
-[[nodiscard]] host::Result<std::optional<Path>> set_aside(
-    const Path& file, std::wstring_view product_file, host::Files& files = host::system_files());
+[[nodiscard]] host::Result<std::optional<Path>> set_aside(const Path& file,
+                                                          std::wstring_view product_file,
+                                                          host::Files& files);
 
 // What retire_program_files did.
 struct Retired {
@@ -103,7 +90,7 @@ struct Retired {
 // Takes an earlier install's files out of `folder`, which is not the new install's: each of the
 // three that is there is set aside and deleted, one still in use stays set aside, and the folder
 // goes when nothing else is left in it (never when it is a link). Nothing else is touched.
-Retired retire_program_files(const Path& folder, host::Files& files = host::system_files());
+Retired retire_program_files(const Path& folder, host::Files& files);
 
 // A number that differs on every call, in this process and any other: for names of one run's own.
 [[nodiscard]] std::uint64_t unique_token();

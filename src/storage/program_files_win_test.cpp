@@ -85,7 +85,8 @@ TEST(PlaceProgramFiles, SetsAsideWhatIsInUseAndWritesTheNewFiles) {
     ASSERT_TRUE(program && loader);
 
     ProgramAt new_program(to_path(source), host::system_files());
-    ASSERT_TRUE(place_program_files(to_path(install), new_program).has_value());
+    ASSERT_TRUE(
+        place_program_files(to_path(install), new_program, host::system_files()).has_value());
 
     EXPECT_EQ(read(install / L"Tessarine.exe"), "new program");
     EXPECT_EQ(read(install / L"Tessarine.ico"), bytes_of(assets::icon_file()));
@@ -252,7 +253,8 @@ TEST(SetAside, RenamesAPlainFileOnlyAndTriesAnotherNameWhenOneIsTaken) {
     write(folder.path / L"Tessarine.ico", "icon");
     fs::create_directories(folder.path / L"WebView2Loader.dll");
 
-    auto aside = set_aside(to_path(folder.path / L"Tessarine.ico"), L"Tessarine.ico");
+    auto aside =
+        set_aside(to_path(folder.path / L"Tessarine.ico"), L"Tessarine.ico", host::system_files());
     ASSERT_TRUE(aside && *aside);
     EXPECT_EQ(to_fs(**aside).parent_path(), folder.path);
     EXPECT_TRUE(is_leftover_name(to_fs(**aside).filename().native()))
@@ -260,10 +262,12 @@ TEST(SetAside, RenamesAPlainFileOnlyAndTriesAnotherNameWhenOneIsTaken) {
     EXPECT_TRUE(to_fs(**aside).filename().native().starts_with(L"Tessarine.ico."));
     EXPECT_EQ(read(to_fs(**aside)), "icon");
 
-    auto missing = set_aside(to_path(folder.path / L"Tessarine.exe"), L"Tessarine.exe");
+    auto missing =
+        set_aside(to_path(folder.path / L"Tessarine.exe"), L"Tessarine.exe", host::system_files());
     ASSERT_TRUE(missing);
     EXPECT_FALSE(*missing);
-    auto a_folder = set_aside(to_path(folder.path / L"WebView2Loader.dll"), L"WebView2Loader.dll");
+    auto a_folder = set_aside(to_path(folder.path / L"WebView2Loader.dll"), L"WebView2Loader.dll",
+                              host::system_files());
     ASSERT_TRUE(a_folder);
     EXPECT_FALSE(*a_folder) << "a folder of that name is not set aside";
     EXPECT_TRUE(fs::is_directory(folder.path / L"WebView2Loader.dll"));
@@ -312,7 +316,7 @@ TEST(SweepLeftovers, DeletesTheProductsLeftoversAndNothingElse) {
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(held);
 
-    sweep_leftovers(to_path(folder.path));
+    sweep_leftovers(to_path(folder.path), host::system_files());
 
     std::set<std::string> expected(std::begin(kept), std::end(kept));
     expected.insert(utf8_from_wide(lookalike.filename().native()));
@@ -321,7 +325,7 @@ TEST(SweepLeftovers, DeletesTheProductsLeftoversAndNothingElse) {
     EXPECT_EQ(read(lookalike / L"inside.txt"), "mine");
 
     held.reset();
-    sweep_leftovers(to_path(folder.path));
+    sweep_leftovers(to_path(folder.path), host::system_files());
     expected.erase(utf8_from_wide(busy.filename().native()));
     EXPECT_EQ(names_in(folder.path), expected);
 }
@@ -341,7 +345,7 @@ TEST(RetireProgramFiles, TakesOnlyTheProductsFilesAndTheFolderWhenEmpty) {
     }
     write(old_install / L"notes.txt", "mine");
 
-    Retired kept = retire_program_files(test::to_path(old_install));
+    Retired kept = retire_program_files(test::to_path(old_install), host::system_files());
     EXPECT_EQ(kept.deleted, 3);
     EXPECT_TRUE(kept.left.empty());
     EXPECT_FALSE(kept.folder_removed);
@@ -366,9 +370,11 @@ TEST(RetireProgramFiles, TakesOnlyTheProductsFilesAndTheFolderWhenEmpty) {
     EXPECT_FALSE(busy.folder_removed);
 
     // Empty at last: the folder goes. A folder that is not there is nothing to do.
-    EXPECT_TRUE(retire_program_files(test::to_path(old_install)).folder_removed);
+    EXPECT_TRUE(
+        retire_program_files(test::to_path(old_install), host::system_files()).folder_removed);
     EXPECT_FALSE(fs::exists(old_install));
-    EXPECT_FALSE(retire_program_files(test::to_path(old_install)).folder_removed);
+    EXPECT_FALSE(
+        retire_program_files(test::to_path(old_install), host::system_files()).folder_removed);
 }
 
 }  // namespace

@@ -13,14 +13,13 @@ namespace tessarine {
 // when everything went; else gives the first failure met. Each folder is removed while it is
 // listed, so the memory it takes grows with the depth of the tree, not with the number of its
 // entries.
-[[nodiscard]] host::Result<> remove_tree(const Path& path,
-                                         host::Files& files = host::system_files());
+[[nodiscard]] host::Result<> remove_tree(const Path& path, host::Files& files);
 
 // Removes `path` with everything under it like remove_tree, except each folder of `spared` that
 // lies inside it (or is it) together with what that folder holds. The folders that lead from
 // `path` down to a spared one stay, and so does a link on that way, which is not entered. Paths are
 // compared as Windows path texts without regard to case. Succeeds when everything else went.
 [[nodiscard]] host::Result<> remove_tree_sparing(const Path& path, std::span<const Path> spared,
-                                                 host::Files& files = host::system_files());
+                                                 host::Files& files);
 
 }  // namespace tessarine

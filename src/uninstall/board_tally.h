@@ -22,8 +22,7 @@ struct BoardTally {
 };
 
 // Zero for anything that is not a folder that can be listed.
-[[nodiscard]] BoardTally tally_boards(const Path& folder,
-                                      host::Files& files = host::system_files());
+[[nodiscard]] BoardTally tally_boards(const Path& folder, host::Files& files);
 
 // The report of a wipe in `mode` from the tallies before and after it. A folder that goes whole
 // keeps nothing on purpose, so what is left of it counts as not deleted.

@@ -37,9 +37,9 @@ protected:
     WipeReport wipe(const fs::path& boards) {
         const ProtectedFolders none(to_path(root_ / "home"), {});
         const WipeMode mode = choose_wipe_mode(to_path(boards), none, {});
-        const BoardTally before = tally_boards(to_path(boards));
-        wipe_boards_folder(to_path(boards), none, {});
-        return wipe_report(mode, before, tally_boards(to_path(boards)));
+        const BoardTally before = tally_boards(to_path(boards), host::system_files());
+        wipe_boards_folder(to_path(boards), none, {}, host::system_files());
+        return wipe_report(mode, before, tally_boards(to_path(boards), host::system_files()));
     }
 
     fs::path root_;
@@ -50,7 +50,7 @@ TEST_F(BoardTallyTest, ASharedFolderReportsTheBoardsThatWentAndThoseBeyondTheWip
     files(boards, {"a.tessarine", "notes.txt", "Sub/b.tessarine", "Sub/Deep/c.tessarine",
                    "Sub/Deep/Deeper/d.tessarine", ".backups/pre-fresh-start-1/Sub/Deep/e.tessarine",
                    ".backups/other/f.tessarine", ".hidden/g.tessarine", ".h.tessarine"});
-    const BoardTally before = tally_boards(to_path(boards));
+    const BoardTally before = tally_boards(to_path(boards), host::system_files());
     EXPECT_EQ(before.within_reach, 3u);  // a, b and the archived e
     EXPECT_EQ(before.beyond, 5u);
 
@@ -86,7 +86,10 @@ TEST(BoardTally, WhatIsLeftOfAWholeFolderWasNotDeletedAndNothingCountsBelowZero)
     // Boards that arrived while the wipe ran are no boards deleted.
     EXPECT_EQ(wipe_report(WipeMode::boards_only, after, before).deleted, 0u);
     // What is not a folder that can be listed holds no boards.
-    EXPECT_EQ(tally_boards(Path::from_text("/nonexistent/tessarine-wipe-report")).total(), 0u);
+    EXPECT_EQ(
+        tally_boards(Path::from_text("/nonexistent/tessarine-wipe-report"), host::system_files())
+            .total(),
+        0u);
 }
 
 }  // namespace

@@ -57,7 +57,6 @@ enum class WipeMode {
 // are passed over, and what cannot go stays. Nothing is held per entry, so the memory taken does
 // not grow with the number of entries.
 void wipe_boards_folder(const Path& boards, const ProtectedFolders& protected_folders,
-                        std::span<const Path> product_folders,
-                        host::Files& files = host::system_files());
+                        std::span<const Path> product_folders, host::Files& files);
 
 }  // namespace tessarine

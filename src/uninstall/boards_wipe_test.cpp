@@ -262,7 +262,7 @@ protected:
         for (const fs::path& folder : known) known_paths.push_back(to_path(folder));
         for (const fs::path& folder : product) product_paths.push_back(to_path(folder));
         wipe_boards_folder(to_path(boards), ProtectedFolders(to_path(home_), known_paths),
-                           product_paths);
+                           product_paths, host::system_files());
     }
 
     fs::path root_;
@@ -424,7 +424,7 @@ TEST_F(Wipe, AProtectedFolderReachedThroughALinkIsSeenByWhatItIs) {
     seen.see_through_links(host::system_files());
     EXPECT_EQ(choose_wipe_mode(boards, seen, {}, real), WipeMode::boards_only);
 
-    wipe_boards_folder(boards, seen, {});
+    wipe_boards_folder(boards, seen, {}, host::system_files());
     EXPECT_EQ(tree(real_boards), (Tree{"notes.txt", "Sync/", "Sync/Documents/",
                                        "Sync/Documents/letter.txt", "Sync/Documents/b.tessarine"}));
 }

@@ -6,8 +6,6 @@
 #include "host/files.h"
 #include "host/log.h"
 #include "host/process.h"
-#include "host/shell.h"
-#include "host/system.h"
 #include "storage/board_scan.h"
 #include "storage/locations.h"
 #include "storage/remove_tree.h"
@@ -63,27 +61,31 @@ std::size_t entries_in(const Path& folder, host::Files& files) {
 // The product's own folders: a boards folder that is one of them or holds one is not the product's
 // boards folder alone. The running program's folder stands for the install folder, since the
 // uninstall entry runs the installed copy.
-std::vector<Path> product_folders() {
+std::vector<Path> product_folders(host::Machine& machine) {
+    const host::Environment& environment = machine.environment;
     std::vector<Path> folders;
-    if (auto settings = settings_folder()) folders.push_back(*settings);
-    if (auto data = data_folder()) folders.push_back(*data);
-    if (auto install = default_install_folder()) folders.push_back(*install);
-    if (auto program = host::running_program_path()) folders.push_back(program->parent());
+    if (auto settings = settings_folder(environment)) folders.push_back(*settings);
+    if (auto data = data_folder(environment)) folders.push_back(*data);
+    if (auto install = default_install_folder(environment)) folders.push_back(*install);
+    if (auto program = machine.program.path()) folders.push_back(program->parent());
     return folders;
 }
 
 // Wipes the boards folder. With `count` (or a log), its boards are tallied before and after: the
 // report says what went and what stayed, and the log says the same, counted rather than named.
-std::optional<WipeReport> wipe_boards(const Path& boards, BoardCount count, host::Files& files) {
+std::optional<WipeReport> wipe_boards(const Path& boards, BoardCount count,
+                                      host::Machine& machine) {
+    host::Files& files = machine.files;
     const std::string step = "wipe boards " + boards.text();
     if (host::kind_of(boards, files) == host::Kind::missing) {
         host::log_step(step, "not there");
         return WipeReport{};
     }
-    const std::vector<Path> known = protected_folders();
-    ProtectedFolders protected_folders(get_user_home_dir().value_or(Path()), known);
+    const std::vector<Path> known = protected_folders(machine.environment);
+    ProtectedFolders protected_folders(get_user_home_dir(machine.environment).value_or(Path()),
+                                       known);
     protected_folders.see_through_links(files);
-    const std::vector<Path> ours = product_folders();
+    const std::vector<Path> ours = product_folders(machine);
     // The tallies walk the whole folder, which only the page and the log need.
     if (count != BoardCount::always && !host::logging()) {
         wipe_boards_folder(boards, protected_folders, ours, files);
@@ -105,15 +107,17 @@ std::optional<WipeReport> wipe_boards(const Path& boards, BoardCount count, host
 
 }  // namespace
 
-std::optional<WipeReport> perform_clean_uninstall_cleanup(bool wipe, BoardCount count,
-                                                          host::Files& files) {
+std::optional<WipeReport> perform_clean_uninstall_cleanup(host::Machine& machine, bool wipe,
+                                                          BoardCount count) {
+    host::Files& files = machine.files;
+    const host::Environment& environment = machine.environment;
     // Found before the settings file goes.
-    const BoardsFolder boards = find_boards_folder(files);
+    const BoardsFolder boards = find_boards_folder(environment, files);
     std::optional<WipeReport> report;
     if (!wipe) {
         host::log_step("keep boards " + boards.path.text(), "kept");
     } else if (std::optional<Path> target = folder_to_wipe(boards)) {
-        report = wipe_boards(*target, count, files);
+        report = wipe_boards(*target, count, machine);
     } else {
         host::log_step("wipe boards", "skipped: the recorded folder names no one folder");
         report = WipeReport{.folder_used = false};
@@ -121,18 +125,20 @@ std::optional<WipeReport> perform_clean_uninstall_cleanup(bool wipe, BoardCount 
     // What is left of the boards folder is the user's, also when it lies in a folder of ours.
     std::vector<Path> spared;
     if (!boards.path.empty()) spared.push_back(boards.path);
-    clear_settings_folder(spared, files);
+    clear_settings_folder(environment, spared, files);
     // A folder that the environment names no full path for is left alone; the log says why.
-    if (const Place data = data_folder(); !data) {
+    if (const Place data = data_folder(environment); !data) {
         host::log_step("data folder", "left alone", data.error());
     } else if (host::kind_of(*data, files) != host::Kind::missing) {
         remove_tree_sparing_if_exists(*data, spared, files);
     }
-    if (const Place home = get_user_home_dir(); !home) {
+    if (const Place home = get_user_home_dir(environment); !home) {
         host::log_step("home desktop shortcut", "left alone", home.error());
     }
-    for (const Path& shortcut : desktop_shortcuts()) delete_file_if_exists(shortcut, files);
-    if (const Place appdata = appdata_folder(); !appdata) {
+    for (const Path& shortcut : desktop_shortcuts(environment)) {
+        delete_file_if_exists(shortcut, files);
+    }
+    if (const Place appdata = appdata_folder(environment); !appdata) {
         host::log_step("start menu", "left alone", appdata.error());
     } else {
         Path programs = start_menu_programs(appdata->native());
@@ -145,12 +151,13 @@ std::optional<WipeReport> perform_clean_uninstall_cleanup(bool wipe, BoardCount 
         const std::array<std::wstring, 3> arguments{L"delete", L"HKCU\\" + std::wstring(key),
                                                     L"/f"};
         // A key that is not there, or a registry tool that will not start, changes nothing.
-        host::log_tool_run("reg delete HKCU\\" + utf8_from_wide(key),
-                           host::run_tool(host::reg_path(), arguments, host::ToolWindow::shown));
+        host::log_tool_run(
+            "reg delete HKCU\\" + utf8_from_wide(key),
+            machine.processes.run_tool(host::reg_path(), arguments, host::ToolWindow::shown));
     }
     // Explorer drops the file type's icon and open command at once rather than at its next start.
-    host::announce_association_change();
-    const Place temp = temp_folder();
+    machine.shell.announce_association_change();
+    const Place temp = temp_folder(environment);
     if (!temp) {
         host::log_step("edge profiles", "left alone", temp.error());
         return report;

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+#include "storage/settings.h"
 #include "support/course_fixture.h"
 #include "support/memory_files.h"
+#include "support/memory_machine.h"
 #include "uninstall/session.h"
 
 namespace tessarine {
@@ -40,17 +43,22 @@ protected:
         return files.has_file(windows_style(path)) || files.has_folder(windows_style(path));
     }
 
-    test::ScopedEnvironment environment{
+    test::MemoryEnvironment environment{
         {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
         {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
         {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
     };
     test::MemoryFiles files;
+    test::MemoryIntegration integration;
+    test::MemoryProcesses processes;
+    ProgramAt program{
+        windows_style(LR"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)"), files};
+    host::Machine machine{files, integration, environment, integration, processes, program};
     test::LogCapture log{L"cleanup"};
 };
 
 TEST_F(CleanupCourse, KeepingTheBoardsRemovesTheProductsFoldersAndShortcutsOnly) {
-    (void)perform_clean_uninstall_cleanup(false, BoardCount::when_logging, files);
+    (void)perform_clean_uninstall_cleanup(machine, false, BoardCount::when_logging);
     EXPECT_FALSE(has(LR"(C:\Users\u\AppData\Roaming\Tessarine)"));
     EXPECT_FALSE(has(LR"(C:\Users\u\AppData\Local\Tessarine)"));
     EXPECT_FALSE(has(LR"(C:\Users\u\Desktop\Tessarine.lnk)"));
@@ -69,7 +77,7 @@ TEST_F(CleanupCourse, KeepingTheBoardsRemovesTheProductsFoldersAndShortcutsOnly)
 
 TEST_F(CleanupCourse, WipingTheDefaultBoardsFolderRemovesItWhole) {
     files.add_file(windows_style(LR"(C:\Users\u\Documents\Tessarine\readme.txt)"), "x");
-    (void)perform_clean_uninstall_cleanup(true, BoardCount::when_logging, files);
+    (void)perform_clean_uninstall_cleanup(machine, true, BoardCount::when_logging);
     EXPECT_FALSE(has(LR"(C:\Users\u\Documents\Tessarine)"));
     EXPECT_TRUE(has(LR"(C:\Users\u\Documents)"));
     EXPECT_FALSE(has(LR"(C:\Users\u\AppData\Roaming\Tessarine)"));
@@ -85,8 +93,8 @@ TEST_F(CleanupCourse, AFolderVariableThatIsNoFullPathLeavesItsFoldersAloneAndThe
     // Read against the working folder, the relative settings and data folders would be these.
     files.add_file(windows_style(LR"(Tessarine\settings.json)"), "the user's");
     files.add_file(windows_style(LR"(Tessarine\board.tessarine)"), "the user's");
-    test::ScopedEnvironment empty{{L"APPDATA", L""}, {L"LOCALAPPDATA", L"Local"}};
-    (void)perform_clean_uninstall_cleanup(false, BoardCount::when_logging, files);
+    environment.set({{L"APPDATA", L""}, {L"LOCALAPPDATA", L"Local"}});
+    (void)perform_clean_uninstall_cleanup(machine, false, BoardCount::when_logging);
     EXPECT_TRUE(has(LR"(Tessarine\settings.json)"));
     EXPECT_TRUE(has(LR"(Tessarine\board.tessarine)"));
     EXPECT_TRUE(has(LR"(C:\Users\u\AppData\Roaming\Tessarine\other.json)"));
@@ -98,6 +106,71 @@ TEST_F(CleanupCourse, AFolderVariableThatIsNoFullPathLeavesItsFoldersAloneAndThe
           test::LogCapture::Line{"data folder", "left alone"},
           test::LogCapture::Line{"start menu", "left alone"}}) {
         EXPECT_NE(std::ranges::find(lines, named), lines.end()) << named.step;
+    }
+}
+
+// The uninstall with the boards folder that the settings file records, without a record, and with
+// a record that names no one folder: which folder the wipe takes, which it leaves, and the log's
+// lines for it and for the registry keys, which go with the registry tool.
+TEST(CleanupOfARecord, TheWipeTakesTheRecordedFolderOrTheDefaultAndNothingForAnUnusableRecord) {
+    const Path settings = windows_style(LR"(C:\Users\u\AppData\Roaming\Tessarine\settings.json)");
+    const Path default_boards = windows_style(LR"(C:\Users\u\Documents\Tessarine)");
+    const Path recorded_boards = windows_style(LR"(D:\Boards)");
+    struct Case {
+        const char* what;
+        std::optional<std::string> record;  // the settings file's boards folder
+        bool default_wiped = false, recorded_wiped = false;
+        test::LogCapture::Line line;
+    };
+    const Case cases[] = {
+        {"without a record",
+         std::nullopt,
+         true,
+         false,
+         {"wipe boards C:\\Users\\u\\Documents\\Tessarine", "the product's own folder"}},
+        {"with a record",
+         recorded_boards.text(),
+         false,
+         true,
+         {"wipe boards D:\\Boards", "a folder shared with the user"}},
+        {"with a record that names no one folder",
+         "Boards",
+         false,
+         false,
+         {"wipe boards", "skipped: the recorded folder names no one folder"}},
+    };
+    test::LogCapture log{L"cleanup-record"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryMachine machine(
+            windows_style(LR"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)"));
+        machine.processes.answer = [](const test::MemoryProcesses::Started&) {
+            return host::Result<host::ToolRun>(host::ToolRun{});
+        };
+        machine.files.add_file(default_boards / L"a.tessarine", "a");
+        machine.files.add_file(recorded_boards / L"b.tessarine", "b");
+        if (c.record) machine.files.add_file(settings, settings_file_text(*c.record));
+        const std::size_t before = log.lines().size();
+
+        (void)perform_clean_uninstall_cleanup(machine.machine, true, BoardCount::when_logging);
+        EXPECT_EQ(machine.files.has_file(default_boards / L"a.tessarine"), !c.default_wiped);
+        EXPECT_EQ(machine.files.has_file(recorded_boards / L"b.tessarine"), !c.recorded_wiped);
+        EXPECT_FALSE(machine.files.has_file(settings));
+        const std::vector<test::LogCapture::Line> all = log.lines();
+        const std::vector<test::LogCapture::Line> lines(
+            all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        EXPECT_NE(std::ranges::find(lines, c.line), lines.end()) << testing::PrintToString(lines);
+        for (std::wstring_view key : {product::kUninstallKey.wtext(), product::kFileTypeKey.wtext(),
+                                      product::kFileClassKey.wtext()}) {
+            const test::LogCapture::Line deleted{"reg delete HKCU\\" + utf8_from_wide(key),
+                                                 "exit status 0"};
+            EXPECT_NE(std::ranges::find(lines, deleted), lines.end()) << deleted.step;
+        }
+        ASSERT_EQ(machine.processes.started.size(), 3u);
+        EXPECT_EQ(machine.processes.started[0].arguments,
+                  (std::vector<std::wstring>{
+                      L"delete", L"HKCU\\" + std::wstring(product::kUninstallKey.wtext()), L"/f"}));
+        EXPECT_EQ(machine.integration.refreshes, 1) << "Explorer is told once";
     }
 }
 

@@ -6,7 +6,6 @@
 #include "base/text.h"
 #include "host/log.h"
 #include "host/process.h"
-#include "host/system.h"
 #include "storage/leftover_name.h"
 #include "storage/program_files.h"
 #include "uninstall/self_removal_command.h"
@@ -20,31 +19,32 @@ namespace {
 constexpr int kSetAsideTries = 20;
 constexpr auto kSetAsidePause = std::chrono::milliseconds(100);
 
-host::Result<std::optional<Path>> set_aside_retrying(const RemovalFile& file) {
-    host::Result<std::optional<Path>> aside = set_aside(file.path, file.product_file);
+host::Result<std::optional<Path>> set_aside_retrying(const RemovalFile& file, host::Files& files) {
+    host::Result<std::optional<Path>> aside = set_aside(file.path, file.product_file, files);
     for (int tries = 1; !aside && tries < kSetAsideTries; ++tries) {
         std::this_thread::sleep_for(kSetAsidePause);
-        aside = set_aside(file.path, file.product_file);
+        aside = set_aside(file.path, file.product_file, files);
     }
     return aside;
 }
 
 }  // namespace
 
-SelfRemovalPlan set_aside_own_files() {
-    host::Result<Path> program = host::running_program_path();
+SelfRemovalPlan set_aside_own_files(host::Machine& machine) {
+    host::Files& files = machine.files;
+    host::Result<Path> program = machine.program.path();
     if (!program) {
         host::log_step("set aside the program's files", program.error());
         return {};
     }
     const Path folder = program->parent();
     // What an earlier removal or install left here goes first; this removal's own follow.
-    if (!folder.empty()) sweep_leftovers(folder);
+    if (!folder.empty()) sweep_leftovers(folder, files);
     // Each file to delete is renamed to a name of this removal's own first.
     return set_aside_files(
         plan_self_removal(program->native(), folder.native()),
-        [](const RemovalFile& file) -> SetAsideOutcome {
-            host::Result<std::optional<Path>> aside = set_aside_retrying(file);
+        [&files](const RemovalFile& file) -> SetAsideOutcome {
+            host::Result<std::optional<Path>> aside = set_aside_retrying(file, files);
             if (!aside) {
                 host::log_step("set aside " + utf8_from_wide(file.path), "left in place",
                                aside.error().text());
@@ -56,7 +56,7 @@ SelfRemovalPlan set_aside_own_files() {
         });
 }
 
-void schedule_binary_self_removal_and_exit(const SelfRemovalPlan& plan) {
+void schedule_binary_self_removal_and_exit(host::Machine& machine, const SelfRemovalPlan& plan) {
     if (!plan.files.empty() || plan.folder) {
         SelfRemovalCommand command =
             build_self_removal_command(plan, "TESSARINE_" + hex_digits(unique_token(), 16));
@@ -68,8 +68,10 @@ void schedule_binary_self_removal_and_exit(const SelfRemovalPlan& plan) {
         }
         // Without a command processor the set-aside files stay, for the next install or uninstall
         // in this folder to sweep; the uninstall itself is done.
-        host::log_step("self-removal",
-                       host::start_cmd_detached(wide_from_utf8(command.text), environment), logged);
+        host::log_step(
+            "self-removal",
+            machine.processes.start_cmd_detached(wide_from_utf8(command.text), environment),
+            logged);
     }
     std::exit(0);
 }

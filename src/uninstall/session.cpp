@@ -21,7 +21,7 @@ namespace tessarine {
 namespace {
 
 // Force-stops every other running Tessarine.exe, so that none holds a file the cleanup removes.
-void kill_other_instances() {
+void kill_other_instances(host::Machine& machine) {
     std::string command = "Get-Process -Name '" + std::string(product::kName.text()) +
                           "' -ErrorAction SilentlyContinue | Where-Object { $_.Id -ne " +
                           std::to_string(host::current_process_id()) +
@@ -29,12 +29,16 @@ void kill_other_instances() {
     const std::array<std::wstring, 3> arguments{L"-NoProfile", L"-Command",
                                                 wide_from_utf8(command)};
     // A copy that would not stop keeps its files; the cleanup removes what it can around it.
-    host::log_step("stop other instances",
-                   host::run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden),
-                   "done");
+    host::log_step(
+        "stop other instances",
+        machine.processes.run_tool(host::powershell_path(), arguments, host::ToolWindow::hidden),
+        "done");
 }
 
 struct UninstallSession final : UninstallWork {
+    explicit UninstallSession(host::Machine& machine) : machine(machine) {}
+
+    host::Machine& machine;
     std::string boards_dir_text;
     assets::Language language = assets::Language::english;
     StopFlag stop{false};
@@ -48,12 +52,12 @@ struct UninstallSession final : UninstallWork {
     }
     std::span<const char> image() override { return assets::product_image(); }
     UninstallOutcome uninstall(bool wipe) override {
-        kill_other_instances();
+        kill_other_instances(machine);
         UninstallOutcome outcome;
-        outcome.boards = perform_clean_uninstall_cleanup(wipe, BoardCount::always);
+        outcome.boards = perform_clean_uninstall_cleanup(machine, wipe, BoardCount::always);
         // Set aside now, not when the page closes: an install made while the page stays open keeps
         // its files.
-        SelfRemovalPlan aside = set_aside_own_files();
+        SelfRemovalPlan aside = set_aside_own_files(machine);
         for (const std::wstring& file : aside.left_in_place) {
             outcome.in_use.push_back(utf8_from_wide(file));
         }
@@ -65,14 +69,14 @@ struct UninstallSession final : UninstallWork {
 
 }  // namespace
 
-bool run_native_uninstall_cli(assets::Language language) {
+bool run_native_uninstall_cli(host::Machine& machine, assets::Language language) {
     // One page per user, whether setup's or this one: a start while another page is open shows
     // that page instead. The lock is held until the process ends, also through the self-removal.
     std::optional<host::PageLock> lock = host::take_page_lock(/*uninstall=*/true);
     if (!lock) return true;
-    UninstallSession session;
+    UninstallSession session(machine);
     session.language = language;
-    session.boards_dir_text = boards_folder().text();
+    session.boards_dir_text = boards_folder(machine.environment, machine.files).text();
 
     // Without a listener there is no page to show; the session ends quietly, with status 0.
     host::Result<std::unique_ptr<Listener>> bound = host::bind_loopback_listener();
@@ -92,7 +96,7 @@ bool run_native_uninstall_cli(assets::Language language) {
     serve_loop(listener, session.stop, options, [&](const ParsedRequest& request, Responder& out) {
         dispatch_uninstall_request(request, out, session, session.stop, presence);
     });
-    if (session.uninstall_done) schedule_binary_self_removal_and_exit(session.removal);
+    if (session.uninstall_done) schedule_binary_self_removal_and_exit(machine, session.removal);
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "assets/texts.h"
-#include "host/files.h"
+#include "host/machine.h"
 #include "uninstall/self_removal_command.h"
 #include "uninstall/wipe_report.h"
 
@@ -12,7 +12,7 @@ namespace tessarine {
 // The uninstall page session, its page in `language`. Returns when it ends without an uninstall;
 // after one it schedules the self-removal and ends the process. False when the page's window
 // could not be watched and nothing was served.
-[[nodiscard]] bool run_native_uninstall_cli(assets::Language language);
+[[nodiscard]] bool run_native_uninstall_cli(host::Machine& machine, assets::Language language);
 
 // Whether a wipe tallies the boards for its report: always for the page, which shows the counts,
 // or only when the run writes a log.
@@ -22,17 +22,17 @@ enum class BoardCount { when_logging, always };
 // too when `wipe` is set. Every step is attempted, whatever happened before it. Gives what the
 // wipe did when it was asked for and counted: nothing when the boards were kept.
 std::optional<WipeReport> perform_clean_uninstall_cleanup(
-    bool wipe, BoardCount count = BoardCount::when_logging,
-    host::Files& files = host::system_files());
+    host::Machine& machine, bool wipe, BoardCount count = BoardCount::when_logging);
 
 // Renames the running executable (and, in an install folder, the install's other files) to
 // set-aside names in their folder, right when the uninstall runs, so that nothing is later deleted
 // by a product file's own name. Gives what was set aside and what had to stay in place.
-[[nodiscard]] SelfRemovalPlan set_aside_own_files();
+[[nodiscard]] SelfRemovalPlan set_aside_own_files(host::Machine& machine);
 
 // Starts a command processor that deletes the set-aside files of `plan` (and the install folder,
 // when nothing else is left in it) about two seconds later, trying again for about thirty seconds,
 // and ends the process with exit status 0.
-[[noreturn]] void schedule_binary_self_removal_and_exit(const SelfRemovalPlan& plan);
+[[noreturn]] void schedule_binary_self_removal_and_exit(host::Machine& machine,
+                                                        const SelfRemovalPlan& plan);
 
 }  // namespace tessarine

@@ -93,6 +93,19 @@ public:
     // Each line's step and outcome, separators of its paths as Windows spells them.
     [[nodiscard]] std::vector<Line> lines() const {
         std::vector<Line> lines;
+        for (const Entry& entry : entries()) lines.push_back({entry.step, entry.outcome});
+        return lines;
+    }
+
+    // Each line with its detail as well (empty when it has none).
+    struct Entry {
+        std::string step;
+        std::string outcome;
+        std::string detail;
+        bool operator==(const Entry&) const = default;
+    };
+    [[nodiscard]] std::vector<Entry> entries() const {
+        std::vector<Entry> lines;
         std::ifstream in(file_, std::ios::binary);
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -107,7 +120,7 @@ public:
             for (char& c : fields[1]) {
                 if (c == '/') c = '\\';
             }
-            lines.push_back({fields[1], fields[2]});
+            lines.push_back({fields[1], fields[2], fields.size() > 3 ? fields[3] : std::string()});
         }
         return lines;
     }
@@ -118,6 +131,10 @@ private:
 
 inline void PrintTo(const LogCapture::Line& line, std::ostream* out) {
     *out << "{" << line.step << " | " << line.outcome << "}";
+}
+
+inline void PrintTo(const LogCapture::Entry& line, std::ostream* out) {
+    *out << "{" << line.step << " | " << line.outcome << " | " << line.detail << "}";
 }
 
 }  // namespace tessarine::test

@@ -1,8 +1,12 @@
 // The registry values and shortcut files of an install, in memory, for the tests of the
-// integration check and of the courses that run it. `refused` names keys (or shortcut paths)
-// whose writes fail as access denied; `garbled` keys whose writes store another text.
+// integration check and of the courses that run it: the registry and the shell of a machine in
+// memory. `refused` names keys (or shortcut paths) whose writes fail as access denied; `garbled`
+// keys whose writes store another text.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -10,45 +14,103 @@
 #include <variant>
 #include <vector>
 
+#include "base/text.h"
+#include "host/files.h"
+#include "host/machine.h"
 #include "setup/integration.h"
 
 namespace tessarine::test {
 
-class MemoryIntegration final : public IntegrationHost {
+class MemoryIntegration final : public host::Registry, public host::Shell {
 public:
-    std::map<std::pair<std::wstring, std::wstring>, host::RegistryValue> values;
+    using Values = std::map<std::pair<std::wstring, std::wstring>, host::RegistryValue>;
+    Values values;
     std::map<std::wstring, host::ShortcutFacts> shortcuts;
     std::set<std::wstring> refused, garbled;
     int writes = 0, refreshes = 0;
+    std::vector<std::string> opened;  // the addresses opened, in order
+    // Where the shortcut files lie as well, when set: a shortcut is written as a file there, and
+    // one whose file went is gone.
+    host::Files* files = nullptr;
 
-    HostRead<host::RegistryValue> read_value(std::wstring_view key,
-                                             std::wstring_view name) override {
-        auto found = values.find({std::wstring(key), std::wstring(name)});
-        if (found == values.end()) return {.failure = "RegGetValueW failed with 2"};
-        return {.value = found->second};
+    // The registry. Keys compare without regard to case, as Windows compares them.
+    host::Result<host::RegistryValue> read(std::wstring_view key, std::wstring_view name) override {
+        auto found = find(key, name);
+        if (found == values.end()) {
+            return std::unexpected(failure("RegGetValueW", host::code::file_not_found));
+        }
+        return found->second;
     }
-    std::optional<std::string> write_value(std::wstring_view key, std::wstring_view name,
-                                           const host::RegistryValue& value) override {
+    host::Result<> write(std::wstring_view key, std::wstring_view name,
+                         const host::RegistryValue& value) override {
         ++writes;
-        if (refused.contains(std::wstring(key))) return "RegCreateKeyExW failed with 5";
+        if (refused.contains(std::wstring(key))) {
+            return std::unexpected(failure("RegCreateKeyExW", host::code::access_denied));
+        }
+        if (value.type == host::RegistryValue::Type::other) {
+            return std::unexpected(failure("RegSetValueExW", kInvalidParameter));
+        }
         host::RegistryValue stored = value;
         if (garbled.contains(std::wstring(key))) stored.text += L"?";
+        if (auto found = find(key, name); found != values.end()) values.erase(found);
         values[{std::wstring(key), std::wstring(name)}] = stored;
-        return std::nullopt;
+        return {};
     }
-    HostRead<host::ShortcutFacts> read_shortcut(const std::wstring& path) override {
-        auto found = shortcuts.find(path);
-        if (found == shortcuts.end()) return {.failure = "IPersistFile::Load failed with 2"};
-        return {.value = found->second};
+    host::Result<> delete_key(std::wstring_view key) override {
+        const std::size_t before = values.size();
+        std::erase_if(values, [&](const auto& entry) { return within(entry.first.first, key); });
+        if (values.size() == before) {
+            return std::unexpected(failure("RegDeleteTreeW", host::code::file_not_found));
+        }
+        return {};
     }
-    std::optional<std::string> write_shortcut(const std::wstring& path,
-                                              const host::ShortcutFacts& facts) override {
+    host::Result<> list_values(std::wstring_view key,
+                               const std::function<void(std::wstring_view)>& each) override {
+        bool there = false;
+        for (const auto& [place, value] : values) {
+            if (same(place.first, key)) {
+                there = true;
+                each(place.second);
+            } else if (within(place.first, key)) {
+                there = true;  // a key with subkeys only is there too
+            }
+        }
+        if (!there) return std::unexpected(failure("RegOpenKeyExW", host::code::file_not_found));
+        return {};
+    }
+
+    // The shell.
+    host::Result<> open_address(std::string_view address) override {
+        opened.emplace_back(address);
+        return {};
+    }
+    void announce_association_change() override { ++refreshes; }
+    host::Result<host::ShortcutFacts> read_shortcut(const Path& file) override {
+        if (files != nullptr && host::kind_of(file, *files) != host::Kind::file) {
+            shortcuts.erase(file.native());
+        }
+        auto found = shortcuts.find(file.native());
+        if (found == shortcuts.end()) {
+            return std::unexpected(failure("IPersistFile::Load", host::code::file_not_found));
+        }
+        return found->second;
+    }
+    host::Result<> write_shortcut(const Path& file, const host::ShortcutFacts& facts) override {
         ++writes;
-        if (refused.contains(path)) return "IPersistFile::Save failed with 3";
-        shortcuts[path] = facts;
-        return std::nullopt;
+        if (refused.contains(file.native())) {
+            return std::unexpected(failure("IPersistFile::Save", host::code::path_not_found));
+        }
+        if (files != nullptr) {
+            if (host::Result<> written = files->write(file, "shortcut"); !written) return written;
+        }
+        shortcuts[file.native()] = facts;
+        return {};
     }
-    void refresh_shell() override { ++refreshes; }
+    host::Result<std::optional<std::wstring>> show_folder_dialog(std::wstring_view,
+                                                                 void*) override {
+        ADD_FAILURE() << "the machine in memory shows no folder dialog";
+        return std::unexpected(host::Error::reason("the machine in memory shows no folder dialog"));
+    }
 
     // Everything in `items` as the script would have left it.
     void make_all(const std::vector<IntegrationItem>& items) {
@@ -60,6 +122,29 @@ public:
                 shortcuts[shortcut.path] = shortcut.facts;
             }
         }
+    }
+
+private:
+    static constexpr std::uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+
+    // The call's name and code, told as "CALL failed with CODE".
+    static host::Error failure(std::string_view call, std::uint32_t code) {
+        return host::Error{call, code, std::string(call) + " failed with " + std::to_string(code)};
+    }
+    static bool same(std::wstring_view a, std::wstring_view b) {
+        return a.size() == b.size() && std::ranges::equal(a, b, [](wchar_t x, wchar_t y) {
+                   return simple_lower(x) == simple_lower(y);
+               });
+    }
+    // Whether `inner` is `key` or one of its subkeys.
+    static bool within(std::wstring_view inner, std::wstring_view key) {
+        return same(inner, key) || (inner.size() > key.size() && inner[key.size()] == L'\\' &&
+                                    same(inner.substr(0, key.size()), key));
+    }
+    Values::iterator find(std::wstring_view key, std::wstring_view name) {
+        return std::ranges::find_if(values, [&](const auto& entry) {
+            return same(entry.first.first, key) && same(entry.first.second, name);
+        });
     }
 };
 
