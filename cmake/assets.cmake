@@ -1,5 +1,9 @@
-# Turns the five asset files into constant data in the executable's read-only image. A generated
-# assembly file pulls each file in with .incbin, so the lengths always follow the files.
+# Turns the asset files into constant data in the executable's read-only image. Each is packed
+# first (cmake/pack_asset.py: compressed, with its size and CRC-32; assets/packed.h reads it back),
+# then a generated assembly file pulls the packed file in with .incbin, so the lengths always
+# follow the files.
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(webview2_loader_sha256 465a7ddfb3a0da4c3965daf2ad6ac7548513f42329b58aebc337311c10ea0a6f)
 set(webview2_how_to_obtain
@@ -46,13 +50,14 @@ endforeach()
 set(text_pages "${CMAKE_SOURCE_DIR}/assets/setup.html" "${CMAKE_SOURCE_DIR}/assets/uninstall.html")
 set(text_header "${CMAKE_BINARY_DIR}/generated/assets/text_keys.h")
 set(text_source "${CMAKE_BINARY_DIR}/generated/text_table.cpp")
+set(text_lines "${CMAKE_BINARY_DIR}/generated/texts.txt")
 add_custom_command(
-    OUTPUT "${text_header}" "${text_source}"
+    OUTPUT "${text_header}" "${text_source}" "${text_lines}"
     COMMAND "${CMAKE_COMMAND}" "-DTEXTS_DIR=${CMAKE_SOURCE_DIR}/assets/texts"
             "-DLANGUAGES=${text_languages}" "-DPSEUDO=${text_pseudo_language}"
             "-DRIGHT_TO_LEFT=${text_right_to_left}"
             "-DPAGES=${text_pages}" "-DHEADER=${text_header}" "-DSOURCE=${text_source}"
-            -P "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake"
+            "-DTEXTS=${text_lines}" -P "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake"
     DEPENDS ${text_catalogues} ${text_pages} "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake"
     COMMENT "Building the table of texts"
     VERBATIM)
@@ -62,7 +67,8 @@ set(tessarine_assets
     uninstall_page "${CMAKE_BINARY_DIR}/generated/uninstall.html"
     product_image "${CMAKE_SOURCE_DIR}/assets/tessarine.png"
     icon_file "${CMAKE_SOURCE_DIR}/assets/tessarine.ico"
-    webview2_loader "${TESSARINE_WEBVIEW2_LOADER}")
+    webview2_loader "${TESSARINE_WEBVIEW2_LOADER}"
+    text_lines "${text_lines}")
 
 if(WIN32)
     set(asset_section ".section .rdata,\"dr\"")
@@ -71,14 +77,25 @@ else()
 endif()
 set(asset_asm "${asset_section}\n")
 set(asset_files "")
+set(asset_sources "")
+set(pack_script "${CMAKE_SOURCE_DIR}/cmake/pack_asset.py")
 while(tessarine_assets)
     list(POP_FRONT tessarine_assets asset_name asset_file)
-    list(APPEND asset_files "${asset_file}")
+    set(packed "${CMAKE_BINARY_DIR}/generated/packed/${asset_name}.pack")
+    add_custom_command(
+        OUTPUT "${packed}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/generated/packed"
+        COMMAND Python3::Interpreter "${pack_script}" "${asset_file}" "${packed}"
+        DEPENDS "${asset_file}" "${pack_script}"
+        COMMENT "Packing ${asset_name}"
+        VERBATIM)
+    list(APPEND asset_files "${packed}")
+    string(APPEND asset_sources "    {\"${asset_name}\", \"${asset_file}\"},\n")
     string(APPEND asset_asm
         ".balign 16\n"
         ".globl tessarine_asset_${asset_name}_begin\n"
         "tessarine_asset_${asset_name}_begin:\n"
-        ".incbin \"${asset_file}\"\n"
+        ".incbin \"${packed}\"\n"
         ".globl tessarine_asset_${asset_name}_end\n"
         "tessarine_asset_${asset_name}_end:\n")
 endwhile()
@@ -86,12 +103,25 @@ if(NOT WIN32)
     string(APPEND asset_asm ".section .note.GNU-stack,\"\",@progbits\n")
 endif()
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/embedded_assets.S" CONTENT "${asset_asm}")
+# For the tests: the file that each asset was made from, which its expanded bytes must equal.
+string(CONCAT asset_sources_header
+       "// Made by the build (cmake/assets.cmake): each asset's name and the file it was packed from.\n"
+       "#pragma once\n\nnamespace tessarine::assets {\n\n"
+       "struct AssetSource {\n    const char* name;\n    const char* file;\n};\n\n"
+       "inline constexpr AssetSource kAssetSources[] = {\n${asset_sources}};\n\n"
+       "}  // namespace tessarine::assets\n")
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/assets/asset_sources.h"
+     CONTENT "${asset_sources_header}")
 set_source_files_properties("${CMAKE_BINARY_DIR}/generated/embedded_assets.S" PROPERTIES
     OBJECT_DEPENDS "${asset_files}")
 
 add_library(tessarine_assets STATIC
     "${CMAKE_BINARY_DIR}/generated/embedded_assets.S"
     "${CMAKE_SOURCE_DIR}/assets/embedded.cpp"
+    "${CMAKE_SOURCE_DIR}/assets/inflate.cpp"
+    "${CMAKE_SOURCE_DIR}/assets/packed.cpp"
+    "${CMAKE_SOURCE_DIR}/assets/texts.cpp"
+    ${asset_files}
     "${text_header}"
     "${text_source}"
     ${built_pages})

@@ -4,18 +4,20 @@
 # the English one word for word (unless it has no words of its own or its key is one that stays
 # the same by design), when a text drops one of its English text's {placeholders} or __MARKERS__
 # or adds one, when a count sentence lacks a plural form of its language or has one the language
-# has not, when a folder in a right-to-left text is not kept left to right, when a
-# window title would not be known for the product's, or when a page asks for a key that no
-# catalogue has. Run by the build:
+# has not, when a folder in a right-to-left text is not kept left to right, when a window title
+# would not be known for the product's, or when a page asks for a key that no catalogue has. The
+# texts themselves go to the file TEXTS, one a line, language after language in the order of the
+# keys, which the build packs into the executable (assets/texts.cpp reads it). Run by the build:
 #   cmake -DTEXTS_DIR=assets/texts "-DLANGUAGES=en;de;ar" "-DPSEUDO=qps-ploc;qps-plocm"
 #         "-DRIGHT_TO_LEFT=ar;qps-plocm" "-DPAGES=assets/setup.html;assets/uninstall.html"
-#         -DHEADER=text_keys.h -DSOURCE=text_table.cpp -P build_texts.cmake
+#         -DHEADER=text_keys.h -DSOURCE=text_table.cpp -DTEXTS=texts.txt -P build_texts.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(variable TEXTS_DIR LANGUAGES PSEUDO PAGES HEADER SOURCE)
+foreach(variable TEXTS_DIR LANGUAGES PSEUDO PAGES HEADER SOURCE TEXTS)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "usage: cmake -DTEXTS_DIR=<folder> -DLANGUAGES=<tags> "
                             "-DPSEUDO=<tag>[;<mirrored tag>] [-DRIGHT_TO_LEFT=<tags>] "
-                            "-DPAGES=<pages> -DHEADER=<file> -DSOURCE=<file> -P build_texts.cmake")
+                            "-DPAGES=<pages> -DHEADER=<file> -DSOURCE=<file> -DTEXTS=<file> "
+                            "-P build_texts.cmake")
     endif()
 endforeach()
 if(NOT DEFINED RIGHT_TO_LEFT)
@@ -340,7 +342,7 @@ string(APPEND header "inline constexpr std::size_t kLanguageCount = ${language_c
 string(APPEND header "}  // namespace tessarine::assets\n")
 
 set(source "// Made by the build from assets/texts (cmake/build_texts.cmake).\n")
-string(APPEND source "#include \"assets/texts.h\"\n\n#include <cstdint>\n\nnamespace tessarine::assets {\nnamespace {\n\n")
+string(APPEND source "#include \"assets/texts.h\"\n\nnamespace tessarine::assets {\nnamespace {\n\n")
 string(APPEND source "constexpr std::string_view kKeys[kTextCount] = {\n")
 foreach(key IN LISTS all_keys)
     string(APPEND source "    \"${key}\",\n")
@@ -357,52 +359,23 @@ foreach(tag IN LISTS all_languages)
         string(APPEND source "false, ")
     endif()
 endforeach()
-# Each text is stored once, in one run of all of them, and the table holds where each begins and
-# how many bytes it has, in one number: the start times 4096 plus the length.
-set(stored "")
-set(stored_size 0)
-set(table "")
-foreach(tag IN LISTS all_languages)
-    string(APPEND table "    {")
-    foreach(key IN LISTS all_keys)
-        set(text "${${tag}_text_${key}}")
-        string(MD5 id "${text}")
-        if(NOT DEFINED stored_at_${id})
-            release_text("${text}" released)
-            if(released MATCHES "\\)tx\"")
-                message(FATAL_ERROR "${tag}: the text of ${key} holds ')tx\"'")
-            endif()
-            string(LENGTH "${text}" size)
-            if(size GREATER_EQUAL 4096)
-                message(FATAL_ERROR "${tag}: the text of ${key} is longer than 4095 bytes")
-            endif()
-            set(stored_at_${id} "${stored_size}")
-            set(stored_length_${id} "${size}")
-            math(EXPR stored_size "${stored_size} + ${size}")
-            string(APPEND stored "    R\"tx(${text})tx\"\n")
-        endif()
-        math(EXPR place "${stored_at_${id}} * 4096 + ${stored_length_${id}}")
-        string(APPEND table "${place}u, ")
-    endforeach()
-    string(APPEND table "},\n")
-endforeach()
-if(stored_size GREATER_EQUAL 1048576)
-    message(FATAL_ERROR "the texts take ${stored_size} bytes, more than a table place can reach")
-endif()
-string(APPEND source "};\n\nconstexpr char kStored[] =\n${stored};\n\n")
-string(APPEND source "constexpr std::uint32_t kTexts[kLanguageCount][kTextCount] = {\n${table}};\n\n")
-string(APPEND source "}  // namespace\n\n")
+string(APPEND source "};\n\n}  // namespace\n\n")
 string(APPEND source "std::span<const std::string_view> language_tags() { return kTags; }\n")
 string(APPEND source "std::span<const std::string_view> text_keys() { return kKeys; }\n")
 string(APPEND source "bool right_to_left(Language language) {\n")
 string(APPEND source "    return kRightToLeft[static_cast<std::size_t>(language)];\n}\n")
-string(APPEND source "std::string_view text(Language language, Text key) {\n")
-string(APPEND source "    const std::uint32_t place = kTexts[static_cast<std::size_t>(language)][static_cast<std::size_t>(key)];\n")
-string(APPEND source "    return std::string_view(kStored + (place >> 12), place & 0xfff);\n}\n")
 string(APPEND source "\n}  // namespace tessarine::assets\n")
 
+# A text is one line of its catalogue, so no text holds a line break.
+set(texts "")
+foreach(tag IN LISTS all_languages)
+    foreach(key IN LISTS all_keys)
+        string(APPEND texts "${${tag}_text_${key}}\n")
+    endforeach()
+endforeach()
+
 # Written only when changed, so that a catalogue's comment does not rebuild the program.
-foreach(output HEADER SOURCE)
+foreach(output HEADER SOURCE TEXTS)
     string(TOLOWER "${output}" kind)
     release_text("${${kind}}" text)
     if(EXISTS "${${output}}")

@@ -1,18 +1,22 @@
 # The native build: everything that needs no Windows API, for unit tests and fuzzers.
 
-add_compile_options(-Wall -Wextra)
+set(native_options -Wall -Wextra)
 if(TESSARINE_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    list(APPEND native_options -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(TESSARINE_FUZZ)
     # A change to the ignore list needs a clean build (--clean-first): the objects do not depend
     # on it.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                        -fno-sanitize-recover=all
-                        "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/cmake/fuzz_coverage_ignorelist.txt")
+    list(APPEND native_options -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                -fno-sanitize-recover=all
+                "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/cmake/fuzz_coverage_ignorelist.txt")
     add_link_options(-fsanitize=address,undefined)
 endif()
+add_compile_options(${native_options})
+# The assets' library (its expander among them) was made before this file was read: it takes the
+# same checks and, in the fuzz build, the same coverage.
+target_compile_options(tessarine_assets PRIVATE ${native_options})
 
 if(TESSARINE_FUZZ)
     # The fuzzers reach the text routines, the server and the routes. The rest answers with
@@ -71,6 +75,7 @@ add_test(NAME texts_refuse_a_missing_key
                  -DPSEUDO=qps-ploc "-DPAGES=${CMAKE_SOURCE_DIR}/tests/texts/page.html"
                  "-DHEADER=${CMAKE_BINARY_DIR}/texts_test/text_keys.h"
                  "-DSOURCE=${CMAKE_BINARY_DIR}/texts_test/text_table.cpp"
+                 "-DTEXTS=${CMAKE_BINARY_DIR}/texts_test/texts.txt"
                  -P "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake")
 set_tests_properties(texts_refuse_a_missing_key PROPERTIES
                      PASS_REGULAR_EXPRESSION "de.txt has no text for the key cancel")
@@ -91,6 +96,7 @@ while(text_faults)
                      "-DPAGES=${CMAKE_SOURCE_DIR}/tests/texts/page.html"
                      "-DHEADER=${CMAKE_BINARY_DIR}/texts_test/${fault}/text_keys.h"
                      "-DSOURCE=${CMAKE_BINARY_DIR}/texts_test/${fault}/text_table.cpp"
+                     "-DTEXTS=${CMAKE_BINARY_DIR}/texts_test/${fault}/texts.txt"
                      -P "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake")
     string(REPLACE "{" "\\{" expected "${expected}")
     string(REPLACE "}" "\\}" expected "${expected}")

@@ -17,6 +17,7 @@ add_library(tessarine_core STATIC ${portable_sources} ${windows_sources})
 # heartbeat round trip measure the same as with -O3 (bench/server_bench.cpp). The tests link this
 # same code.
 target_compile_options(tessarine_core PRIVATE -Os)
+target_compile_options(tessarine_assets PRIVATE -Os)
 target_include_directories(tessarine_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_compile_definitions(tessarine_core PUBLIC TESSARINE_WEB_ADDRESS="${TESSARINE_WEB_ADDRESS}"
                                                    TESSARINE_VERSION="${TESSARINE_VERSION}")
@@ -39,6 +40,18 @@ target_compile_options(Tessarine PRIVATE -Os)
 target_link_options(Tessarine PRIVATE -municode -mwindows -s -Wl,--gc-sections)
 set_target_properties(Tessarine PROPERTIES OUTPUT_NAME Tessarine)
 
+# The executable with every asset and language in it stays within 700,000 bytes; the second test
+# shows that the check fails a larger file.
+set(executable_size_limit 700000)
+add_test(NAME executable_size
+         COMMAND "${CMAKE_COMMAND}" "-DFILE=$<TARGET_FILE:Tessarine>" -DLIMIT=${executable_size_limit}
+                 -P "${CMAKE_SOURCE_DIR}/cmake/check_size.cmake")
+add_test(NAME executable_size_refuses_a_larger_file
+         COMMAND "${CMAKE_COMMAND}" "-DFILE=$<TARGET_FILE:Tessarine>" -DLIMIT=1000
+                 -P "${CMAKE_SOURCE_DIR}/cmake/check_size.cmake")
+set_tests_properties(executable_size_refuses_a_larger_file PROPERTIES
+                     PASS_REGULAR_EXPRESSION "too large: [0-9]+ bytes, more than the limit of 1000")
+
 include(GoogleTest)
 
 # The Windows tests read what the test tools print with the same reader as the end-to-end tests,
@@ -49,10 +62,15 @@ add_executable(win_unit_tests ${portable_tests} ${windows_tests}
 target_include_directories(win_unit_tests PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(win_unit_tests PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main
                                              shell32 user32)
-add_test(NAME win_unit_tests COMMAND win_unit_tests)
-# The unit tests open windows with the product's titles. In a prefix of their own these lie on
-# another desktop than the end-to-end tests', whose window watchers would otherwise find them.
-set_tests_properties(win_unit_tests PROPERTIES ENVIRONMENT "TESSARINE_WINE_PREFIX=unit")
+# Each unit test is a test of its own, named unit.SUITE.NAME: the list comes from the program
+# under Wine (--gtest_list_tests) when ctest starts. The unit tests open windows with the product's
+# titles; in a prefix of their own these lie on another desktop than the end-to-end tests', whose
+# window watchers would otherwise find them. They share that prefix's registry, mutexes and
+# windows, so they run one at a time, as they did in one program; a start under Wine takes about
+# 0.15 s once the prefix's server runs.
+gtest_discover_tests(win_unit_tests TEST_PREFIX unit. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                     PROPERTIES TIMEOUT 120 ENVIRONMENT "TESSARINE_WINE_PREFIX=unit"
+                                RESOURCE_LOCK prefix_unit)
 
 # Test tools: one source file each. A file named *_dll.cpp becomes a DLL without that suffix.
 file(GLOB tool_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/tools/*.cpp")

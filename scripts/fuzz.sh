@@ -41,6 +41,7 @@ for program in "${targets[@]}"; do
              -print_final_stats=1 -artifact_prefix="$work/$name/")
     case "$name" in
         json) dictionary=$root/fuzz/json.dict ;;
+        inflate) dictionary="" ;;
         *) dictionary=$root/fuzz/http.dict ;;
     esac
     [ -f "$dictionary" ] && options+=(-dict="$dictionary")

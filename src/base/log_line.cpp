@@ -1,6 +1,6 @@
 #include "base/log_line.h"
 
-#include <cstdio>
+#include "base/text.h"
 
 namespace tessarine {
 namespace {
@@ -15,10 +15,14 @@ void append_field(std::string& out, std::string_view field) {
 }  // namespace
 
 std::string log_timestamp(const LocalTime& at) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", at.year, at.month,
-                  at.day, at.hour, at.minute, at.second, at.millisecond);
-    return text;
+    // Built from digits, not with snprintf: that would bring the C library's whole formatter
+    // into the executable for one line.
+    const auto field = [](int value, std::size_t width) {
+        return decimal_digits(static_cast<std::uint64_t>(value < 0 ? 0 : value), width);
+    };
+    return field(at.year, 4) + '-' + field(at.month, 2) + '-' + field(at.day, 2) + ' ' +
+           field(at.hour, 2) + ':' + field(at.minute, 2) + ':' + field(at.second, 2) + '.' +
+           field(at.millisecond, 3);
 }
 
 std::string log_line(const LocalTime& at, std::string_view step, std::string_view outcome,

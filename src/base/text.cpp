@@ -231,12 +231,22 @@ std::string replace_all(std::string_view text, std::string_view marker, std::str
     return out;
 }
 
-std::string hex_digits(std::uint64_t value, std::size_t width) {
-    char digits[16];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+namespace {
+
+std::string padded_digits(std::uint64_t value, int base, std::size_t width) {
+    char digits[20];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
     const auto length = static_cast<std::size_t>(end - digits);
     std::string text(length < width ? width - length : 0, '0');
     return text.append(digits, length);
+}
+
+}  // namespace
+
+std::string hex_digits(std::uint64_t value, std::size_t width) { return padded_digits(value, 16, width); }
+
+std::string decimal_digits(std::uint64_t value, std::size_t width) {
+    return padded_digits(value, 10, width);
 }
 
 bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {

@@ -59,6 +59,10 @@ std::string replace_all(std::string_view text, std::string_view marker, std::str
 // hex_digits(26, 4) "001a".
 std::string hex_digits(std::uint64_t value, std::size_t width = 1);
 
+// `value` in decimal, zeros in front up to `width` digits: decimal_digits(7, 3) is "007",
+// decimal_digits(2027, 2) "2027".
+std::string decimal_digits(std::uint64_t value, std::size_t width = 1);
+
 // `c` with the letters A to Z made a to z, every other unit as it is: for names that only ASCII
 // letters fold in.
 template <typename Char>

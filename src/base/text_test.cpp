@@ -200,6 +200,13 @@ TEST(HexDigits, WritesLowerCaseDigitsPaddedToTheWidth) {
     EXPECT_EQ(hex_digits(0xffffffffffffffffu, 4), "ffffffffffffffff");
 }
 
+TEST(DecimalDigits, WritesDigitsPaddedToTheWidth) {
+    EXPECT_EQ(decimal_digits(0), "0");
+    EXPECT_EQ(decimal_digits(7, 3), "007");
+    EXPECT_EQ(decimal_digits(2027, 2), "2027");
+    EXPECT_EQ(decimal_digits(0xffffffffffffffffu, 4), "18446744073709551615");
+}
+
 TEST(EqualsAsciiCaseInsensitive, FoldsOnlyTheLettersAToZ) {
     struct Case {
         std::string a;

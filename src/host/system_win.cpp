@@ -1,5 +1,3 @@
-#include <cwchar>
-
 #include "base/text.h"
 #include "host/command_line.h"
 #include "host/handles.h"
@@ -205,9 +203,8 @@ Result<RunningAccount> running_account() {
 std::wstring local_date_digits() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    wchar_t digits[16];
-    swprintf(digits, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
-    return digits;
+    return wide_from_utf8(decimal_digits(now.wYear, 4) + decimal_digits(now.wMonth, 2) +
+                          decimal_digits(now.wDay, 2));
 }
 
 void restrict_dll_search() { SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32); }

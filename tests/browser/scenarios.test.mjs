@@ -16,7 +16,7 @@
 // four that the README shows are copied to docs/screenshots/ as well.
 
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, statSync } from 'node:fs';
 import { copyFile, mkdir, readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
@@ -155,8 +155,10 @@ function checkScript(machine, script, { desktop, startMenu }) {
         [{ type: 'string', value: 'Tessarine' }, { type: 'string', value: '1.0.0' }, { type: 'string', value: folder },
          { type: 'string', value: icon }, { type: 'string', value: `"${program}" --uninstall` },
          { type: 'string', value: `"${program}" --uninstall --keep-boards` }]);
-    assert.equal(entry.EstimatedSize.type, 'dword');
-    assert.ok(entry.EstimatedSize.value >= 500, `EstimatedSize ${entry.EstimatedSize.value} KiB`);
+    // The installed program's size in KiB, rounded down.
+    const programSize = statSync(machine.installedProgram).size;
+    assert.deepEqual(entry.EstimatedSize, { type: 'dword', value: Math.floor(programSize / 1024) },
+                     `EstimatedSize of a program of ${programSize} bytes`);
     assert.deepEqual(script.keys['HKCU\\Software\\Classes\\.tessarine'], { '(Default)': { type: 'string', value: 'Tessarine.Board' } });
     assert.deepEqual(script.keys['HKCU\\Software\\Classes\\Tessarine.Board\\shell\\open\\command'],
                      { '(Default)': { type: 'string', value: `"${program}" "%1"` } });
