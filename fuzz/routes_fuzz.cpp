@@ -221,11 +221,12 @@ void check_page(std::string_view page, std::string_view rendered,
 
 InstallRequest check_install_request(std::string_view body) {
     InstallRequest request = parse_install_request(body, kDefaultInstallDir, kDefaultBoardsDir);
-    FUZZ_CHECK(
-        request.install_dir ==
-        extract_json_str_field(body, "installDir").value_or(std::string(kDefaultInstallDir)));
+    FUZZ_CHECK(request.install_dir ==
+               Path::from_text(extract_json_str_field(body, "installDir")
+                                   .value_or(std::string(kDefaultInstallDir))));
     FUZZ_CHECK(request.boards_dir ==
-               extract_json_str_field(body, "boardsDir").value_or(std::string(kDefaultBoardsDir)));
+               Path::from_text(extract_json_str_field(body, "boardsDir")
+                                   .value_or(std::string(kDefaultBoardsDir))));
     auto holds = [&](std::string_view part) { return body.find(part) != body.npos; };
     FUZZ_CHECK(request.desktop == holds("\"desktop\":true"));
     FUZZ_CHECK(request.start_menu == holds("\"startMenu\":true"));
@@ -261,11 +262,13 @@ private:
         InstallRequest install = check_install_request(body);
         std::string_view setup_page = kSetupTemplate;
         check_page(
-            setup_page, render_setup_page(setup_page, install.install_dir, install.boards_dir),
-            {{"__INSTALL_DIR__", install.install_dir}, {"__BOARDS_DIR__", install.boards_dir}});
+            setup_page,
+            render_setup_page(setup_page, install.install_dir.text(), install.boards_dir.text()),
+            {{"__INSTALL_DIR__", install.install_dir.text()},
+             {"__BOARDS_DIR__", install.boards_dir.text()}});
         std::string_view uninstall_page = kUninstallTemplate;
-        check_page(uninstall_page, render_uninstall_page(uninstall_page, install.boards_dir),
-                   {{"__BOARDS_DIR__", install.boards_dir}});
+        check_page(uninstall_page, render_uninstall_page(uninstall_page, install.boards_dir.text()),
+                   {{"__BOARDS_DIR__", install.boards_dir.text()}});
         FUZZ_CHECK(uninstall_reply_body(run_request_wipes(body)) ==
                    (body.find("\"wipeDocs\":true") != std::string::npos
                         ? "{\"ok\":true,\"wipeDocs\":true}"

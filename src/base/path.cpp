@@ -7,28 +7,14 @@
 namespace tessarine {
 namespace {
 
-bool is_separator(wchar_t c) {
-#ifdef _WIN32
-    return c == L'\\' || c == L'/';
-#else
-    return c == L'/';
-#endif
-}
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-bool is_bare_drive(std::wstring_view text) {
-#ifdef _WIN32
-    return text.size() == 2 && text[1] == L':';
-#else
-    (void)text;
-    return false;
-#endif
-}
+bool is_bare_drive(std::wstring_view text) { return text.size() == 2 && text[1] == L':'; }
 
 // The length of the root: a drive ("C:") or a server ("\\server") with the separators after it, or
 // the separators that begin the path.
 std::size_t root_size(std::wstring_view text) {
     std::size_t i = 0;
-#ifdef _WIN32
     if (text.size() >= 2 && text[1] == L':') {
         i = 2;
     } else if (text.size() >= 3 && is_separator(text[0]) && is_separator(text[1]) &&
@@ -36,7 +22,6 @@ std::size_t root_size(std::wstring_view text) {
         i = 2;
         while (i < text.size() && !is_separator(text[i])) ++i;
     }
-#endif
     while (i < text.size() && is_separator(text[i])) ++i;
     return i;
 }

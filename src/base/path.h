@@ -1,6 +1,9 @@
 // Paths as the program holds them: the wide text that the system's file calls take, built and taken
-// apart lexically, without touching the disk. On Windows that text is the UTF-16 path itself; in
-// the native build it is the UTF-8 path widened, one unit per code point, and "/" separates.
+// apart lexically, without touching the disk, by Windows' rules on both builds: either separator
+// separates, a drive ("C:") or a server and share ("\\server\share") is a root, and a name is
+// joined with a backslash. On Windows the text is the UTF-16 path itself; in the native build it
+// is the UTF-8 path widened, one unit per code point, and its file system takes a backslash for
+// the "/" it separates with.
 //
 // Wherever a path goes into a page, a JSON text, a script or a command line it is first turned
 // into UTF-8, lossily (an unpaired surrogate becomes U+FFFD). Paths that come from the system (a
@@ -14,16 +17,13 @@ namespace tessarine {
 
 class Path {
 public:
-#ifdef _WIN32
     static constexpr wchar_t kSeparator = L'\\';
-#else
-    static constexpr wchar_t kSeparator = L'/';
-#endif
 
     Path() = default;
-    Path(std::wstring native) : native_(std::move(native)) {}
-    Path(std::wstring_view native) : native_(native) {}
-    Path(const wchar_t* native) : native_(native) {}
+    // A path is made from a wide text only where it is named so: a text is not a path by itself.
+    explicit Path(std::wstring native) : native_(std::move(native)) {}
+    explicit Path(std::wstring_view native) : native_(native) {}
+    explicit Path(const wchar_t* native) : native_(native) {}
 
     // The path for a UTF-8 text; ill-formed bytes are read lossily.
     [[nodiscard]] static Path from_text(std::string_view utf8);

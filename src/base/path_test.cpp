@@ -48,7 +48,7 @@ TEST(Path, TakesTheLastNameApart) {
     }
 }
 
-#ifdef _WIN32
+// Windows' rules on both builds, so that the native tests see the same path algebra.
 TEST(Path, KnowsTheRootsOfWindowsPaths) {
     EXPECT_EQ(Path(LR"(C:\a)").parent().native(), LR"(C:\)");
     EXPECT_EQ(Path(LR"(C:\)").parent().native(), LR"(C:\)");
@@ -58,8 +58,8 @@ TEST(Path, KnowsTheRootsOfWindowsPaths) {
     EXPECT_EQ(Path(LR"(\\server\share\a)").parent().native(), LR"(\\server\share)");
     EXPECT_EQ(Path(LR"(\\server\share)").name(), L"share");
     EXPECT_EQ(Path(L"C:/a/b").name(), L"b");
+    EXPECT_EQ((Path(L"/tmp/x") / L"y").native(), L"/tmp/x\\y") << "either separator is one";
 }
-#endif
 
 TEST(Path, TurnsIntoUtf8AndBack) {
     const std::string text = "Zo\xC3\xAB \xF0\x9F\x98\x80";

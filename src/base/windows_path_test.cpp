@@ -56,8 +56,8 @@ TEST(SameWindowsPath, ComparesComponentByComponent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(utf8_from_wide(std::wstring(c.a) + L" vs " + c.b));
-        EXPECT_EQ(same_windows_path(c.a, c.b, LetterCase::exact), c.same);
-        EXPECT_EQ(same_windows_path(c.b, c.a, LetterCase::exact), c.same);
+        EXPECT_EQ(same_windows_path(Path(c.a), Path(c.b), LetterCase::exact), c.same);
+        EXPECT_EQ(same_windows_path(Path(c.b), Path(c.a), LetterCase::exact), c.same);
     }
 }
 

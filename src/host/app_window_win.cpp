@@ -183,9 +183,9 @@ Path find_edge_path() {
     for (const wchar_t* fixed :
          {L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
           L"C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe"}) {
-        if (kind_of(fixed, system_files()) == Kind::file) return fixed;
+        if (kind_of(Path(fixed), system_files()) == Kind::file) return Path(fixed);
     }
-    return L"msedge.exe";
+    return Path(L"msedge.exe");
 }
 
 Result<std::uint32_t> launch_app_window(std::string_view url, std::string_view window_size) {

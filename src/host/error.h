@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,5 +32,23 @@ struct Error {
 
 template <typename T = void>
 using Result = std::expected<T, Error>;
+
+// The first failure of a course of steps that goes on past each one.
+class FirstFailure {
+public:
+    // Keeps the step's failure when it is the first; gives whether the step succeeded.
+    bool add(const Result<>& step) {
+        if (!step && !first_) first_ = step.error();
+        return step.has_value();
+    }
+    // Success when no step failed, else the first failure.
+    [[nodiscard]] Result<> result() const {
+        if (first_) return std::unexpected(*first_);
+        return {};
+    }
+
+private:
+    std::optional<Error> first_;
+};
 
 }  // namespace tessarine::host

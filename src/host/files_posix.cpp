@@ -1,6 +1,7 @@
 // The native build's file system, for the unit tests and fuzzers of the portable code. Failures
 // carry the Windows code that stands nearest to the errno, so that callers tell them apart as on
 // Windows.
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,12 @@ namespace tessarine::host {
 namespace fs = std::filesystem;
 namespace {
 
-fs::path native(const Path& path) { return fs::path(utf8_from_wide(path.native())); }
+// Windows' separators are the system's "/" here.
+fs::path native(const Path& path) {
+    std::string text = utf8_from_wide(path.native());
+    std::ranges::replace(text, '\\', '/');
+    return fs::path(text);
+}
 
 std::uint32_t windows_code(const std::error_code& error) {
     switch (error.value()) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "host/files.h"
+#include "host/grow.h"
 #include "host/handles.h"
 #include "host/windows.h"
 
@@ -77,6 +78,10 @@ public:
             const Entry entry = entry_for(data.dwFileAttributes);
             each({name, entry.folder, entry.link});
         } while (FindNextFileW(find.get(), &data));
+        // The listing ends with ERROR_NO_MORE_FILES; any other code stopped it part of the way.
+        if (Error stopped = last_error("FindNextFileW"); stopped.code != ERROR_NO_MORE_FILES) {
+            return std::unexpected(stopped);
+        }
         return {};
     }
 
@@ -156,21 +161,18 @@ public:
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!file) return std::unexpected(last_error("CreateFileW"));
-        std::wstring buffer(MAX_PATH, L'\0');
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            DWORD n = GetFinalPathNameByHandleW(file.get(), buffer.data(),
-                                                static_cast<DWORD>(buffer.size()), VOLUME_NAME_DOS);
-            if (n == 0) return std::unexpected(last_error("GetFinalPathNameByHandleW"));
-            if (n < buffer.size()) {
-                buffer.resize(n);
-                // "\\?\C:\x" and "\\?\UNC\server\share\x" in their usual forms.
-                if (buffer.starts_with(L"\\\\?\\UNC\\")) return Path(L"\\\\" + buffer.substr(8));
-                if (buffer.starts_with(L"\\\\?\\")) return Path(buffer.substr(4));
-                return Path(std::move(buffer));
-            }
-            buffer.resize(n);
-        }
-        return std::unexpected(Error{"GetFinalPathNameByHandleW", ERROR_INSUFFICIENT_BUFFER});
+        Result<std::wstring> buffer = grow_until_fits(
+            MAX_PATH, 32768 * 2, Error{"GetFinalPathNameByHandleW", ERROR_INSUFFICIENT_BUFFER},
+            [&](std::wstring& text) {
+                const DWORD n = GetFinalPathNameByHandleW(
+                    file.get(), text.data(), static_cast<DWORD>(text.size()), VOLUME_NAME_DOS);
+                return fill_by_length(n, text.size(), "GetFinalPathNameByHandleW");
+            });
+        if (!buffer) return std::unexpected(buffer.error());
+        // "\\?\C:\x" and "\\?\UNC\server\share\x" in their usual forms.
+        if (buffer->starts_with(L"\\\\?\\UNC\\")) return Path(L"\\\\" + buffer->substr(8));
+        if (buffer->starts_with(L"\\\\?\\")) return Path(buffer->substr(4));
+        return Path(std::move(*buffer));
     }
 
     Result<> remove_folder(const Path& folder) override {

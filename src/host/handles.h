@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "host/system_dll.h"
 #include "host/windows.h"
 
 namespace tessarine::host {
@@ -99,10 +100,33 @@ struct EnvironmentStringsTraits {  // GetEnvironmentStringsW
     static void close(Value value) { FreeEnvironmentStringsW(value); }
 };
 
-struct RegistryKeyTraits {  // RegOpenKeyExW, RegCreateKeyExW: advapi32's RegCloseKey, loaded
-    using Value = HKEY;     // when the registry is first used (host/registry_win.cpp)
+// The DLLs below are loaded from the system folder when first needed (host/system_dll.h).
+struct RegistryKeyTraits {  // RegOpenKeyExW, RegCreateKeyExW: advapi32's RegCloseKey
+    using Value = HKEY;
     static Value invalid() { return nullptr; }
-    static void close(Value value);
+    static void close(Value value) {
+        using CloseKey = LSTATUS(WINAPI*)(HKEY);
+        static const auto close_key =
+            function_of<CloseKey>(system_dll(L"advapi32.dll"), "RegCloseKey");
+        if (close_key != nullptr) close_key(value);
+    }
+};
+
+struct CoTaskMemoryTraits {  // what the shell allocates for its caller: ole32's CoTaskMemFree
+    using Value = void*;
+    static Value invalid() { return nullptr; }
+    static void close(Value value) {
+        using FreeMemory = void(WINAPI*)(LPVOID);
+        static const auto free_memory =
+            function_of<FreeMemory>(system_dll(L"ole32.dll"), "CoTaskMemFree");
+        if (free_memory != nullptr) free_memory(value);
+    }
+};
+
+struct MappedViewTraits {  // MapViewOfFile
+    using Value = void*;
+    static Value invalid() { return nullptr; }
+    static void close(Value value) { UnmapViewOfFile(value); }
 };
 
 using KernelHandle = Owned<KernelHandleTraits>;
@@ -114,5 +138,7 @@ using LocalMemory = Owned<LocalMemoryTraits>;
 using AttributeList = Owned<AttributeListTraits>;
 using EnvironmentStrings = Owned<EnvironmentStringsTraits>;
 using RegistryKey = Owned<RegistryKeyTraits>;
+using CoTaskMemory = Owned<CoTaskMemoryTraits>;
+using MappedView = Owned<MappedViewTraits>;
 
 }  // namespace tessarine::host

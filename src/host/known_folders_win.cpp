@@ -1,3 +1,4 @@
+#include "host/handles.h"
 #include "host/known_folders.h"
 #include "host/system_dll.h"
 #include "host/windows.h"
@@ -77,18 +78,15 @@ const KNOWNFOLDERID* const kFolders[] = {
 // the uninstall's wipe, or for the desktop shortcut), which keeps them off every other course.
 std::optional<Path> known_folder(const KNOWNFOLDERID& id, DWORD flags) {
     using GetPath = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
-    using FreeMemory = void(WINAPI*)(LPVOID);
     static const auto get_path =
         function_of<GetPath>(system_dll(L"shell32.dll"), "SHGetKnownFolderPath");
-    static const auto free_memory =
-        function_of<FreeMemory>(system_dll(L"ole32.dll"), "CoTaskMemFree");
-    if (get_path == nullptr || free_memory == nullptr) return std::nullopt;
+    if (get_path == nullptr) return std::nullopt;
     PWSTR path = nullptr;
     HRESULT result = get_path(id, flags, nullptr, &path);
+    // The shell allocates the text also when it fails.
+    const CoTaskMemory owned(path);
     std::optional<Path> folder;
     if (SUCCEEDED(result) && path != nullptr && *path != L'\0') folder.emplace(path);
-    // The shell allocates the text also when it fails.
-    if (path != nullptr) free_memory(path);
     return folder;
 }
 

@@ -26,8 +26,14 @@ void log_step(std::string_view step, std::string_view outcome, std::string_view 
     append_to_log(*log_file(), log_line(local_now(), step, outcome, detail));
 }
 
+void log_step(std::string_view step, std::string_view outcome, const Error& why) {
+    if (!log_file()) return;
+    log_step(step, outcome, why.text());
+}
+
 void log_step(std::string_view step, const Error& error) {
     if (!log_file()) return;
+    if (error.operation.empty()) return log_step(step, "failed", error.text());
     log_step(step, "failed", std::string(error.operation) + ": " + error.text());
 }
 

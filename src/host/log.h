@@ -22,7 +22,10 @@ void start_log(const Path& file);
 // Appends one line: the step, its outcome and an optional detail.
 void log_step(std::string_view step, std::string_view outcome, std::string_view detail = {});
 
-// "failed", then the failing call, a colon and the system's words.
+// The step and its outcome, with the failure's words for the detail.
+void log_step(std::string_view step, std::string_view outcome, const Error& why);
+
+// "failed", then the failing call, a colon and the system's words (a reason's own words alone).
 void log_step(std::string_view step, const Error& error);
 
 // "ok" (or `done`) for a success, the failure otherwise.

@@ -12,7 +12,7 @@ namespace {
 // The folder as the Windows path parser reads it, written back with one backslash between its
 // parts: "C:/Users//Ann\" gives "c:\Users\Ann".
 std::wstring folder_text(std::wstring_view folder) {
-    const WindowsPath parsed = parse_windows_path(folder, LetterCase::exact);
+    const WindowsPath parsed = parse_windows_path(Path(folder), LetterCase::exact);
     std::wstring text = parsed.volume;
     bool separated = parsed.root != PathRoot::relative && parsed.root != PathRoot::drive_relative;
     for (const std::wstring& name : parsed.names) {

@@ -30,13 +30,14 @@ std::optional<PageOwner> read_page_owner(const std::wstring& name) {
     KernelHandle block(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
     if (!block) return std::nullopt;
     std::optional<PageOwner> owner;
-    if (const void* view = MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, kPageOwnerBytes)) {
+    if (const MappedView view(MapViewOfFile(block.get(), FILE_MAP_READ, 0, 0, kPageOwnerBytes));
+        view) {
+        const char* bytes = static_cast<const char*>(view.get());
         for (int attempt = 0; attempt < 5 && !owner; ++attempt) {
-            std::string first(static_cast<const char*>(view), kPageOwnerBytes);
-            std::string second(static_cast<const char*>(view), kPageOwnerBytes);
+            std::string first(bytes, kPageOwnerBytes);
+            std::string second(bytes, kPageOwnerBytes);
             if (first == second) owner = decode_page_owner(first);
         }
-        UnmapViewOfFile(view);
     }
     return owner;
 }
@@ -89,10 +90,7 @@ struct PageLock::Held {
     KernelHandle mutex;
     std::wstring owner_name;
     KernelHandle owner_block;  // the named block of page_owner_name, once announced
-    struct Unmap {
-        void operator()(void* view) const { UnmapViewOfFile(view); }
-    };
-    std::unique_ptr<void, Unmap> owner;  // its view
+    MappedView owner;  // its view
 };
 
 PageLock::PageLock(std::unique_ptr<Held> held) : held_(std::move(held)) {}
@@ -122,7 +120,7 @@ void PageLock::announce(const PageOwner& owner) {
         void* view = MapViewOfFile(block.get(), FILE_MAP_WRITE, 0, 0, kPageOwnerBytes);
         if (view == nullptr) return;
         held_->owner_block = std::move(block);
-        held_->owner.reset(view);
+        held_->owner = MappedView(view);
     }
     const std::string bytes = encode_page_owner(owner);
     std::memcpy(held_->owner.get(), bytes.data(), bytes.size());

@@ -26,7 +26,7 @@ std::optional<Path> search_program(std::wstring_view file_name) {
             if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') {
                 folder = folder.substr(1, folder.size() - 2);
             }
-            if (!folder.empty() && is_full_windows_path(folder)) {
+            if (!folder.empty() && is_full_windows_path(Path(folder))) {
                 folders.emplace_back(folder);
             }
             if (end == std::wstring_view::npos) break;

@@ -160,9 +160,15 @@ Result<ToolRun> run_tool(const Path& program, std::span<const std::wstring> argu
     ToolRun run{.output = read_all(output->read.get())};
     if (drain_errors) drain_errors->join();
     run.errors = std::move(error_text);
-    WaitForSingleObject(started->process.get(), INFINITE);
+    // Without its end or its exit status, the run says nothing of what the tool did.
+    if (WaitForSingleObject(started->process.get(), INFINITE) != WAIT_OBJECT_0) {
+        return std::unexpected(last_error("WaitForSingleObject"));
+    }
     DWORD code = 0;
-    if (GetExitCodeProcess(started->process.get(), &code)) run.exit_code = code;
+    if (!GetExitCodeProcess(started->process.get(), &code)) {
+        return std::unexpected(last_error("GetExitCodeProcess"));
+    }
+    run.exit_code = code;
     return run;
 }
 

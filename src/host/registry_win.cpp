@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "host/grow.h"
 #include "host/handles.h"
 #include "host/registry.h"
 #include "host/system_dll.h"
@@ -12,7 +13,6 @@ using RegGetValueFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR, LPCWSTR, DWORD, LPDWORD, P
 using RegCreateKeyExFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM,
                                           const SECURITY_ATTRIBUTES*, PHKEY, LPDWORD);
 using RegSetValueExFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
-using RegCloseKeyFn = LSTATUS(WINAPI*)(HKEY);
 using RegOpenKeyExFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
 using RegDeleteTreeFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR);
 using RegDeleteKeyFn = LSTATUS(WINAPI*)(HKEY, LPCWSTR);
@@ -48,19 +48,17 @@ Result<std::wstring> read_raw(std::wstring_view key, std::wstring_view name, DWO
     RegGetValueFn get = reg_get_value();
     if (get == nullptr) return std::unexpected(last_error("LoadLibraryExW"));
     const std::wstring key_text(key), name_text(name);
-    for (DWORD size = 256;;) {
-        std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-        DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-        LSTATUS status = get(HKEY_CURRENT_USER, key_text.c_str(), name_text.c_str(), flags, &type,
-                             value.data(), &bytes);
-        if (status == ERROR_MORE_DATA) {
-            size = bytes;
-            continue;
-        }
-        if (status != ERROR_SUCCESS) return std::unexpected(registry_error("RegGetValueW", status));
-        value.resize((bytes + sizeof(wchar_t) - 1) / sizeof(wchar_t));
-        return value;
-    }
+    // A value is at most a megabyte, in practice.
+    return grow_until_fits(
+        129, (std::size_t{1} << 20) + 1, registry_error("RegGetValueW", ERROR_MORE_DATA),
+        [&](std::wstring& value) {
+            DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+            LSTATUS status = get(HKEY_CURRENT_USER, key_text.c_str(), name_text.c_str(), flags,
+                                 &type, value.data(), &bytes);
+            if (status == ERROR_MORE_DATA) return Fill::too_small(bytes / sizeof(wchar_t) + 1);
+            if (status != ERROR_SUCCESS) return Fill::failed(registry_error("RegGetValueW", status));
+            return Fill::fits((bytes + sizeof(wchar_t) - 1) / sizeof(wchar_t));
+        });
 }
 
 void drop_trailing_nulls(std::wstring& text) {
@@ -68,11 +66,6 @@ void drop_trailing_nulls(std::wstring& text) {
 }
 
 }  // namespace
-
-void RegistryKeyTraits::close(HKEY key) {
-    static const auto close_key = advapi32_function<RegCloseKeyFn>("RegCloseKey");
-    if (close_key != nullptr) close_key(key);
-}
 
 Result<std::wstring> user_registry_string(std::wstring_view key, std::wstring_view name) {
     // RRF_RT_REG_SZ reads REG_SZ only, and the result always ends in a null character.
@@ -167,20 +160,27 @@ Result<> list_user_registry_values(std::wstring_view key,
         return std::unexpected(registry_error("RegQueryInfoKeyW", status));
     }
     // The longest name is counted without its terminator; a value added meanwhile may be longer.
-    std::wstring name(longest + 1, L'\0');
-    for (DWORD index = 0;;) {
-        DWORD length = static_cast<DWORD>(name.size());
-        LSTATUS status = enumerate(handle.get(), index, name.data(), &length, nullptr, nullptr,
-                                   nullptr, nullptr);
-        if (status == ERROR_NO_MORE_ITEMS) return {};
-        if (status == ERROR_MORE_DATA) {
-            name.resize(name.size() * 2);
-            continue;
-        }
-        if (status != ERROR_SUCCESS)
-            return std::unexpected(registry_error("RegEnumValueW", status));
-        each(std::wstring_view(name.data(), length));
-        ++index;
+    for (DWORD index = 0;; ++index) {
+        bool end = false;
+        Result<std::wstring> name = grow_until_fits(
+            longest + 1, 32768, registry_error("RegEnumValueW", ERROR_MORE_DATA),
+            [&](std::wstring& buffer) {
+                DWORD length = static_cast<DWORD>(buffer.size());
+                LSTATUS status = enumerate(handle.get(), index, buffer.data(), &length, nullptr,
+                                           nullptr, nullptr, nullptr);
+                if (status == ERROR_NO_MORE_ITEMS) {
+                    end = true;
+                    return Fill::fits(0);
+                }
+                if (status == ERROR_MORE_DATA) return Fill::too_small();
+                if (status != ERROR_SUCCESS) {
+                    return Fill::failed(registry_error("RegEnumValueW", status));
+                }
+                return Fill::fits(length);
+            });
+        if (!name) return std::unexpected(name.error());
+        if (end) return {};
+        each(*name);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "host/registry.h"
+#include "host/system_machine.h"
+#include "support/registry_contract.h"
 #include "host/windows.h"
 
 namespace tessarine::host {
@@ -58,6 +60,11 @@ TEST_F(UserRegistry, AMissingKeyOrValueOrANumberIsAnErrorWithItsCode) {
         EXPECT_EQ(read.error().operation, "RegGetValueW");
         EXPECT_EQ(read.error().code, c.code);
     }
+}
+
+TEST_F(UserRegistry, TheSystemsRegistryKeepsTheContract) {
+    SystemRegistry registry;
+    test::check_registry_contract(registry, key_);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <array>
 
 #include "base/text.h"
+#include "host/grow.h"
+#include "host/handles.h"
 #include "host/shell.h"
 #include "host/system_dll.h"
 
@@ -100,33 +102,31 @@ Result<> make_link(const ComApartment& apartment, Link& out) {
 // One text of the link through its getter, grown until it fits.
 template <typename Get>
 Result<std::wstring> link_text(std::string_view operation, Get get) {
-    for (int size = 1024; size <= 32768 * 4; size *= 4) {
-        std::wstring text(static_cast<std::size_t>(size), L'\0');
-        if (HRESULT result = get(text.data(), size); FAILED(result)) {
-            return std::unexpected(com_error(operation, result));
-        }
-        text.resize(wcsnlen(text.c_str(), text.size()));
-        if (text.size() + 1 < static_cast<std::size_t>(size)) return text;
-    }
-    return std::unexpected(com_error(operation, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)));
+    // A text that reaches the buffer's end may have been cut.
+    return grow_until_fits(
+        1024, 32768 * 4, com_error(operation, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)),
+        [&](std::wstring& text) {
+            if (HRESULT result = get(text.data(), static_cast<int>(text.size())); FAILED(result)) {
+                return Fill::failed(com_error(operation, result));
+            }
+            const std::size_t length = wcsnlen(text.c_str(), text.size());
+            if (length + 1 < text.size()) return Fill::fits(length);
+            return Fill::too_small(text.size() * 4);
+        });
 }
 
 // The link's target: the path of its item id list, which holds the names as they are; else its
 // path text, which Wine keeps only in the ANSI code page.
 Result<std::wstring> link_target(const Link& link) {
     using PathFromList = BOOL(WINAPI*)(PCIDLIST_ABSOLUTE, PWSTR, DWORD, GPFIDL_FLAGS);
-    using FreeMemory = void(WINAPI*)(LPVOID);
     static const auto path_from_list =
         function_of<PathFromList>(shell32(), "SHGetPathFromIDListEx");
-    static const auto free_memory =
-        function_of<FreeMemory>(system_dll(L"ole32.dll"), "CoTaskMemFree");
     PIDLIST_ABSOLUTE list = nullptr;
-    if (path_from_list != nullptr && free_memory != nullptr &&
-        SUCCEEDED(link.link->GetIDList(&list)) && list != nullptr) {
+    if (path_from_list != nullptr && SUCCEEDED(link.link->GetIDList(&list)) && list != nullptr) {
+        const CoTaskMemory owned(list);
         std::wstring path(32768, L'\0');
         const BOOL found =
             path_from_list(list, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT);
-        free_memory(list);
         if (found) {
             path.resize(wcsnlen(path.c_str(), path.size()));
             if (!path.empty()) return path;
@@ -222,11 +222,8 @@ Result<std::optional<std::wstring>> show_folder_dialog(std::wstring_view title, 
     if (HRESULT result = item->GetDisplayName(SIGDN_FILESYSPATH, &path); FAILED(result)) {
         return std::unexpected(com_error("IShellItem::GetDisplayName", result));
     }
-    std::wstring chosen(path);
-    auto free_memory =
-        function_of<void(WINAPI*)(LPVOID)>(system_dll(L"ole32.dll"), "CoTaskMemFree");
-    if (free_memory != nullptr) free_memory(path);
-    return std::optional<std::wstring>(std::move(chosen));
+    const CoTaskMemory owned(path);
+    return std::optional<std::wstring>(std::wstring(path));
 }
 
 Result<> open_in_default_browser(std::string_view url) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -21,11 +22,11 @@ std::optional<std::wstring> environment_variable(std::wstring_view name) {
 }
 
 Path temp_directory() {
-    if (auto folder = environment_variable(L"TMPDIR"); folder && !folder->empty()) return *folder;
-    return L"/tmp/";
+    if (auto folder = environment_variable(L"TMPDIR"); folder && !folder->empty()) return Path(*folder);
+    return Path(L"/tmp/");
 }
 
-Path system_directory() { return L"/nonexistent-system-folder"; }
+Path system_directory() { return Path(L"/nonexistent-system-folder"); }
 
 Result<Path> windows_directory() {
     return std::unexpected(Error{"GetSystemWindowsDirectoryW", code::path_not_found});
@@ -61,7 +62,9 @@ Result<bool> is_running_program(const Path& file) {
     Result<FileIdentity> own = running_program_identity();
     if (!own) return std::unexpected(own.error());
     struct stat other {};
-    if (stat(file.text().c_str(), &other) != 0) {
+    std::string name = file.text();
+    std::ranges::replace(name, '\\', '/');  // the Windows separator a path joins with
+    if (stat(name.c_str(), &other) != 0) {
         return std::unexpected(Error{"stat", code::file_not_found});
     }
     return *own == FileIdentity{static_cast<std::uint32_t>(other.st_dev),

@@ -1,5 +1,6 @@
 #include "base/text.h"
 #include "host/command_line.h"
+#include "host/grow.h"
 #include "host/handles.h"
 #include "host/system_dll.h"
 #include "host/system.h"
@@ -8,22 +9,15 @@
 namespace tessarine::host {
 namespace {
 
-// Grows the buffer until `fill` reports a result that fits. `fill(buffer, size)` gives the number
-// of units written without the terminator, a value >= size when the buffer was too small, or 0 on
-// failure.
-template <typename Fill>
-Result<std::wstring> grow_and_fill(std::string_view operation, Fill fill) {
-    std::wstring buffer(260, L'\0');
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        DWORD n = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return std::unexpected(last_error(operation));
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return buffer;
-        }
-        buffer.resize(std::max<std::size_t>(buffer.size() * 2, n + 1));
-    }
-    return std::unexpected(Error{operation, ERROR_INSUFFICIENT_BUFFER});
+// A path from a call that gives the number of units written without the terminator, a value >=
+// size when the buffer was too small, or 0 on failure.
+template <typename Call>
+Result<std::wstring> grow_and_fill(std::string_view operation, Call call) {
+    return grow_until_fits(260, 32768, Error{operation, ERROR_INSUFFICIENT_BUFFER},
+                           [&](std::wstring& buffer) {
+                               const DWORD n = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+                               return fill_by_length(n, buffer.size(), operation);
+                           });
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ ShortcutChoice shortcut(const Arguments& arguments, std::string_view on, std::st
 
 // The folder after `option`, checked as the install checks the page's folders; sets `error` when it
 // is missing or refused.
-std::optional<std::string> folder_option(const Arguments& arguments, std::string_view option,
-                                         FolderField field, std::optional<std::string>& error) {
+std::optional<Path> folder_option(const Arguments& arguments, std::string_view option,
+                                  FolderField field, std::optional<std::string>& error) {
     const std::string_view what = field == FolderField::install ? "install folder" : "boards folder";
     auto value = arguments.value(option);
     if (!value) return std::nullopt;
@@ -93,7 +93,8 @@ std::optional<std::string> folder_option(const Arguments& arguments, std::string
         if (!error) error = std::string(option) + ": " + *problem;
         return std::nullopt;
     }
-    return *value;
+    // Read into a path here, once: the install takes it as it is.
+    return Path::from_text(**value);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(ParseCommandLine, ReadsTheSilentInstallsOptions) {
         {{"p", "--silent"}, {}},
         {{"p", "--install-dir", "C:\\Apps\\Tessarine", "--silent", "--boards-dir",
           "\\\\server\\share\\Boards"},
-         {.install_dir = "C:\\Apps\\Tessarine", .boards_dir = "\\\\server\\share\\Boards"}},
+         {.install_dir = Path::from_text("C:\\Apps\\Tessarine"), .boards_dir = Path::from_text("\\\\server\\share\\Boards")}},
         {{"p", "--silent", "--no-desktop-shortcut", "--no-start-menu", "--launch"},
          {.desktop = off, .start_menu = off, .launch = true}},
         {{"p", "--silent", "--desktop-shortcut", "--start-menu"},
@@ -81,9 +81,9 @@ TEST(ParseCommandLine, ReadsTheSilentInstallsOptions) {
         {{"p", "--desktop-shortcut", "--silent", "--no-desktop-shortcut"}, {.desktop = off}},
         // The first occurrence gives the value.
         {{"p", "--silent", "--install-dir", "D:\\A", "--install-dir", "D:\\B"},
-         {.install_dir = "D:\\A"}},
+         {.install_dir = Path::from_text("D:\\A")}},
         {{"p", "--silent", "--install-dir", "D:\\A b\\--launch"},
-         {.install_dir = "D:\\A b\\--launch"}},
+         {.install_dir = Path::from_text("D:\\A b\\--launch")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

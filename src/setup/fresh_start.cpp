@@ -81,11 +81,8 @@ Result<> archive_boards_for_fresh_start(const Path& boards, std::uint64_t unix_s
     // moves, and only for a subfolder that has boards. Names go from the listing to the move as the
     // file system spells them, never through text, so a name holding an unpaired surrogate keeps
     // it.
-    std::optional<host::Error> first_failure;
-    auto note = [&](const Result<>& step) {
-        if (!step && !first_failure) first_failure = step.error();
-        return step.has_value();
-    };
+    host::FirstFailure failures;
+    auto note = [&](const Result<>& step) { return failures.add(step); };
     Path current;
     bool current_made = false;
     for_each_board_file(
@@ -105,8 +102,7 @@ Result<> archive_boards_for_fresh_start(const Path& boards, std::uint64_t unix_s
         files);
     // An existing Personal folder stays, with whatever was not a board in it.
     if (host::kind_of(personal, files) == Kind::missing) note(files.make_folder(personal));
-    if (first_failure) return std::unexpected(*first_failure);
-    return {};
+    return failures.result();
 }
 
 }  // namespace tessarine

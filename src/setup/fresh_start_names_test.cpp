@@ -76,7 +76,7 @@ TEST(FreshStartNames, ANameWithAnUnpairedSurrogateKeepsItInTheBackup) {
         {w(LR"(C:\Boards\)" + work), {{inner_board}}},
     });
 
-    (void)archive_boards_for_fresh_start(w(LR"(C:\Boards)"), 1700000000, folder);
+    (void)archive_boards_for_fresh_start(Path(w(LR"(C:\Boards)")), 1700000000, folder);
 
     const std::wstring backup = LR"(C:\Boards\.backups\pre-fresh-start-1700000000\)";
     const std::vector<std::pair<std::wstring, std::wstring>> expected = {

@@ -21,12 +21,13 @@ namespace {
 
 // Why the folder text cannot be installed to, or nothing. Checked before anything is made, so a
 // refused request leaves no trace.
-std::optional<InstallFailure> folder_problem(FolderField field, std::string_view text,
+std::optional<InstallFailure> folder_problem(FolderField field, const Path& folder,
                                              assets::Language language, host::Files& files) {
+    const std::string text = folder.text();
     if (std::optional<std::string> problem = folder_text_problem(field, text, language)) {
         return InstallFailure{InstallStep::folder_text, *problem};
     }
-    if (host::kind_of(Path::from_text(text), files) == host::Kind::file) {
+    if (host::kind_of(folder, files) == host::Kind::file) {
         return InstallFailure{InstallStep::folder_is_a_file,
                               folder_is_a_file_problem(field, text, language)};
     }
@@ -37,7 +38,7 @@ std::optional<InstallFailure> folder_problem(FolderField field, std::string_view
 // (`registered`), and the product's shortcuts that this install did not make again, which named
 // the old program.
 void retire_earlier_install(const Path& earlier, bool registered, const InstallRequest& request,
-                            const std::wstring& appdata, host::Machine& machine) {
+                            const Path& appdata, host::Machine& machine) {
     host::Files& files = machine.files;
     if (!registered) {
         host::log_step("earlier install folder " + earlier.text(),
@@ -71,23 +72,24 @@ InstallOutcome run_install(const InstallRequest& request, const InstallContext& 
     struct Folder {
         std::string_view what;
         FolderField field;
-        const std::string* text;
+        const Path* folder;
     };
-    for (auto [what, field, text] : {Folder{"install folder", FolderField::install, &request.install_dir},
-                                     Folder{"boards folder", FolderField::boards, &request.boards_dir}}) {
+    for (auto [what, field, folder] :
+         {Folder{"install folder", FolderField::install, &request.install_dir},
+          Folder{"boards folder", FolderField::boards, &request.boards_dir}}) {
         if (std::optional<InstallFailure> problem =
-                folder_problem(field, *text, context.language, files)) {
-            host::log_step(std::string(what) + " " + *text, "refused", problem->text);
+                folder_problem(field, *folder, context.language, files)) {
+            host::log_step(std::string(what) + " " + folder->text(), "refused", problem->text);
             return std::unexpected(*problem);
         }
     }
-    Path install_dir = Path::from_text(request.install_dir);
-    Path installed_program = install_dir / product::kProgramFile.wtext();
-    Path icon_file = install_dir / product::kIconFile.wtext();
-    Path boards = Path::from_text(request.boards_dir);
+    const Path& install_dir = request.install_dir;
+    const Path installed_program = install_dir / product::kProgramFile.wtext();
+    const Path icon_file = install_dir / product::kIconFile.wtext();
+    const Path& boards = request.boards_dir;
 
     host::Result<> made = host::make_folders(install_dir, files);
-    host::log_step("install folder " + request.install_dir, made);
+    host::log_step("install folder " + install_dir.text(), made);
     if (!made) {
         return std::unexpected(InstallFailure{InstallStep::install_folder, made.error().text()});
     }
@@ -96,9 +98,9 @@ InstallOutcome run_install(const InstallRequest& request, const InstallContext& 
         return std::unexpected(InstallFailure{InstallStep::copy, placed.error().text()});
     }
     // A boards folder that cannot be made is made by the app when it first saves.
-    host::log_step("boards folder " + request.boards_dir, host::make_folders(boards, files));
+    host::log_step("boards folder " + boards.text(), host::make_folders(boards, files));
     if (request.start_fresh) {
-        host::log_step("fresh start: archive " + request.boards_dir,
+        host::log_step("fresh start: archive " + boards.text(),
                        archive_boards_for_fresh_start(boards, files), "done");
         // The boards and the program just installed may lie in the settings folder.
         const std::array<Path, 2> spared{boards, install_dir};

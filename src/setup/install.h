@@ -17,7 +17,7 @@ struct InstallContext {
     // Every file, registry value, shortcut and process of the install goes through here, and
     // the program that the install places comes from it.
     host::Machine& machine;
-    std::wstring appdata;
+    Path appdata;
     // Called right before the installed copy is started: the session lets go of the one-page
     // lock, so that the copy opens its own page while this one closes.
     std::function<void()> before_launch{};

@@ -15,10 +15,10 @@ InstallRequest parse_install_request(std::string_view body, std::string_view def
         return body.find(needle) != std::string_view::npos;
     };
     return InstallRequest{
-        .install_dir =
-            extract_json_str_field(body, "installDir").value_or(std::string(default_install_dir)),
-        .boards_dir =
-            extract_json_str_field(body, "boardsDir").value_or(std::string(default_boards_dir)),
+        .install_dir = Path::from_text(
+            extract_json_str_field(body, "installDir").value_or(std::string(default_install_dir))),
+        .boards_dir = Path::from_text(
+            extract_json_str_field(body, "boardsDir").value_or(std::string(default_boards_dir))),
         .desktop = flag("desktop"),
         .start_menu = flag("startMenu"),
         .launch = flag("launch"),
@@ -34,7 +34,7 @@ std::optional<std::string> folder_text_problem(FolderField field, std::string_vi
         return std::string(assets::text(language, install ? assets::Text::reply_install_dir_empty
                                                           : assets::Text::reply_boards_dir_empty));
     }
-    if (is_full_windows_path(wide_from_utf8(text))) return std::nullopt;
+    if (is_full_windows_path(Path::from_text(text))) return std::nullopt;
     return text_with(language,
                      install ? assets::Text::reply_install_dir_not_full
                              : assets::Text::reply_boards_dir_not_full,

@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "assets/texts.h"
+#include "base/path.h"
 
 namespace tessarine {
 
 struct InstallRequest {
-    std::string install_dir;  // used verbatim as a path
-    std::string boards_dir;
+    // The folders as the page or the command line gave them, read once into paths; a text that is
+    // no full path is refused by the install, naming it as it was given.
+    Path install_dir;
+    Path boards_dir;
     bool desktop = false;
     bool start_menu = false;
     bool launch = false;

@@ -28,9 +28,9 @@ TEST(ParseInstallRequest, ReadsWhatThePageSends) {
     InstallRequest r =
         parse(R"({"installDir":"D:\\Apps\\Tessarine","boardsDir":"E:\\Zo\u00eb's \"boards\"",)"
               R"("desktop":true,"startMenu":false,"launch":true,"startFresh":false})");
-    EXPECT_EQ(r.install_dir, R"(D:\Apps\Tessarine)");
+    EXPECT_EQ(r.install_dir.text(), R"(D:\Apps\Tessarine)");
     // A backslash keeps the character after it, whatever it is.
-    EXPECT_EQ(r.boards_dir, R"(E:\Zou00eb's "boards")");
+    EXPECT_EQ(r.boards_dir.text(), R"(E:\Zou00eb's "boards")");
     EXPECT_EQ(flags_of(r), "desktop launch ");
 }
 
@@ -57,8 +57,8 @@ TEST(ParseInstallRequest, FolderFieldsFallBackOnlyWhenNotFound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         InstallRequest r = parse(c.body);
-        EXPECT_EQ(r.install_dir, c.install_dir);
-        EXPECT_EQ(r.boards_dir, c.boards_dir);
+        EXPECT_EQ(r.install_dir.text(), c.install_dir);
+        EXPECT_EQ(r.boards_dir.text(), c.boards_dir);
     }
 }
 

@@ -51,7 +51,7 @@ protected:
     InstallOutcome install(const InstallRequest& request) {
         const InstallContext context{
             .machine = machine,
-            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)").native(),
+            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)"),
         };
         return run_install(request, context);
     }
@@ -93,7 +93,8 @@ TEST_F(InstallCourse, RefusesAFolderTextBeforeMakingAnything) {
         SCOPED_TRACE(c.refused);
         const std::size_t lines = log.lines().size();
         InstallOutcome outcome =
-            install({.install_dir = c.install_dir, .boards_dir = c.boards_dir});
+            install({.install_dir = Path::from_text(c.install_dir),
+                     .boards_dir = Path::from_text(c.boards_dir)});
         ASSERT_FALSE(outcome);
         EXPECT_EQ(outcome.error().step, c.step);
         EXPECT_FALSE(outcome.error().text.empty());
@@ -108,8 +109,8 @@ TEST_F(InstallCourse, PlacesTheFilesMakesTheFoldersAndRecordsAnotherBoardsFolder
     const std::wstring icon = install_dir + LR"(\Tessarine.ico)";
     const std::wstring loader = install_dir + LR"(\WebView2Loader.dll)";
     const std::wstring settings = LR"(C:\Users\u\AppData\Roaming\Tessarine\settings.json)";
-    InstallOutcome outcome = install({.install_dir = text_of(install_dir),
-                                      .boards_dir = text_of(LR"(D:\Boards)"),
+    InstallOutcome outcome = install({.install_dir = windows_style(install_dir),
+                                      .boards_dir = windows_style(LR"(D:\Boards)"),
                                       .start_menu = true});
     ASSERT_TRUE(outcome) << outcome.error().text;
     EXPECT_EQ(outcome->install_dir, windows_style(install_dir));
@@ -153,8 +154,8 @@ TEST_F(InstallCourse, PlacesTheFilesMakesTheFoldersAndRecordsAnotherBoardsFolder
 }
 
 TEST_F(InstallCourse, TheDefaultBoardsFolderIsNotRecorded) {
-    ASSERT_TRUE(install({.install_dir = text_of(install_dir),
-                         .boards_dir = text_of(LR"(C:\Users\u\Documents\Tessarine)"),
+    ASSERT_TRUE(install({.install_dir = windows_style(install_dir),
+                         .boards_dir = windows_style(LR"(C:\Users\u\Documents\Tessarine)"),
                          .skip_registry = true}));
     EXPECT_FALSE(
         files.has_file(windows_style(LR"(C:\Users\u\AppData\Roaming\Tessarine\settings.json)")));
@@ -169,8 +170,8 @@ TEST_F(InstallCourse, TheDefaultBoardsFolderIsNotRecorded) {
 TEST_F(InstallCourse, AFreshStartLogsWhatTheArchivingDid) {
     files.add_file(windows_style(LR"(D:\Boards\a.tessarine)"), "a");
     files.add_file(windows_style(LR"(C:\Users\u\AppData\Roaming\Tessarine\old.txt)"), "old");
-    const InstallRequest request{.install_dir = text_of(install_dir),
-                                 .boards_dir = text_of(LR"(D:\Boards)"),
+    const InstallRequest request{.install_dir = windows_style(install_dir),
+                                 .boards_dir = windows_style(LR"(D:\Boards)"),
                                  .start_fresh = true,
                                  .skip_registry = true};
     ASSERT_TRUE(install(request));
@@ -183,7 +184,7 @@ TEST_F(InstallCourse, AFreshStartLogsWhatTheArchivingDid) {
     files.add_file(windows_style(LR"(E:\Boards\.backups)"), "a file in the way");
     files.add_file(windows_style(LR"(E:\Boards\b.tessarine)"), "b");
     InstallRequest again = request;
-    again.boards_dir = text_of(LR"(E:\Boards)");
+    again.boards_dir = windows_style(LR"(E:\Boards)");
     ASSERT_TRUE(install(again));
     EXPECT_EQ(outcome_of(log.lines(), "fresh start: archive " + logged(LR"(E:\Boards)")), "failed");
     EXPECT_EQ(files.bytes(windows_style(LR"(E:\Boards\b.tessarine)")), "b");

@@ -75,11 +75,11 @@ std::optional<std::string> registry_problem(const RegistryItem& item, host::Regi
 }
 
 bool same_path(std::wstring_view a, std::wstring_view b) {
-    return same_windows_path(a, b, LetterCase::ignore);
+    return same_windows_path(Path(a), Path(b), LetterCase::ignore);
 }
 
 std::optional<std::string> shortcut_problem(const ShortcutItem& item, host::Shell& shell) {
-    host::Result<host::ShortcutFacts> read = shell.read_shortcut(Path(item.path));
+    host::Result<host::ShortcutFacts> read = shell.read_shortcut(item.path);
     if (!read) return read.error().text();
     const host::ShortcutFacts* found = &*read;
     const host::ShortcutFacts& want = item.facts;
@@ -121,7 +121,7 @@ std::optional<std::string> make_item(const IntegrationItem& item, host::Registry
         made = registry.write(value->key, value->name, value->value);
     } else {
         const auto& shortcut = std::get<ShortcutItem>(item.what);
-        made = shell.write_shortcut(Path(shortcut.path), shortcut.facts);
+        made = shell.write_shortcut(shortcut.path, shortcut.facts);
     }
     if (!made) return made.error().text();
     return std::nullopt;
@@ -132,17 +132,18 @@ std::optional<std::string> make_item(const IntegrationItem& item, host::Registry
 std::vector<IntegrationItem> integration_plan(const PostInstallScriptInputs& in,
                                               std::wstring_view install_date,
                                               std::wstring_view date_before) {
-    const std::wstring program = wide_from_utf8(in.installed_program);
-    const std::wstring icon = wide_from_utf8(in.icon_file);
-    const std::wstring dir = wide_from_utf8(in.install_dir);
+    // From the places as they are held: a name that UTF-8 cannot spell keeps its every unit.
+    const std::wstring& program = in.installed_program.native();
+    const std::wstring& icon = in.icon_file.native();
+    const std::wstring& dir = in.install_dir.native();
     const std::wstring web = wide_from_utf8(in.web_address);
     const std::wstring uninstall(product::kUninstallOption.wtext());
 
     std::vector<IntegrationItem> plan;
-    auto shortcut = [&](IntegrationPart part, std::string_view what, const std::string& path,
+    auto shortcut = [&](IntegrationPart part, std::string_view what, const Path& path,
                         std::wstring arguments) {
-        plan.push_back({part, std::string(what) + " " + path,
-                        ShortcutItem{wide_from_utf8(path),
+        plan.push_back({part, std::string(what) + " " + path.text(),
+                        ShortcutItem{path,
                                      {.target = program,
                                       .arguments = std::move(arguments),
                                       .icon = icon,

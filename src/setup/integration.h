@@ -39,7 +39,7 @@ struct RegistryItem {
 };
 
 struct ShortcutItem {
-    std::wstring path;
+    Path path;
     host::ShortcutFacts facts;
 };
 

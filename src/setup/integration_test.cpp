@@ -19,12 +19,12 @@ using ::testing::HasSubstr;
 
 PostInstallScriptInputs inputs(bool desktop = true, bool start_menu = true) {
     return {
-        .installed_program = R"(D:\A'B ‘q’\Tessarine\Tessarine.exe)",
-        .icon_file = R"(D:\A'B ‘q’\Tessarine\Tessarine.ico)",
-        .install_dir = R"(D:\A'B ‘q’\Tessarine)",
-        .desktop_shortcut = R"(E:\Redirected\Desktop\Tessarine.lnk)",
-        .start_menu_shortcut = R"(C:\R\Start Menu\Programs\Tessarine\Tessarine.lnk)",
-        .uninstall_shortcut = R"(C:\R\Start Menu\Programs\Tessarine\Uninstall Tessarine.lnk)",
+        .installed_program = Path::from_text(R"(D:\A'B ‘q’\Tessarine\Tessarine.exe)"),
+        .icon_file = Path::from_text(R"(D:\A'B ‘q’\Tessarine\Tessarine.ico)"),
+        .install_dir = Path::from_text(R"(D:\A'B ‘q’\Tessarine)"),
+        .desktop_shortcut = Path::from_text(R"(E:\Redirected\Desktop\Tessarine.lnk)"),
+        .start_menu_shortcut = Path::from_text(R"(C:\R\Start Menu\Programs\Tessarine\Tessarine.lnk)"),
+        .uninstall_shortcut = Path::from_text(R"(C:\R\Start Menu\Programs\Tessarine\Uninstall Tessarine.lnk)"),
         .desktop = desktop,
         .start_menu = start_menu,
         .version = "1.0.0",
@@ -53,6 +53,31 @@ const RegistryItem& registry_item(const std::vector<IntegrationItem>& items,
     throw std::runtime_error("no item " + std::string(name));
 }
 
+// The plan takes the places as the program holds them: a folder whose name UTF-8 cannot spell (an
+// unpaired surrogate) is written and read back as it is, never as U+FFFD.
+TEST(IntegrationPlan, KeepsEveryUnitOfThePlaces) {
+    PostInstallScriptInputs in = inputs();
+    const Path dir(std::wstring(L"D:\\Apps \xD800 x\\Tessarine"));
+    in.install_dir = dir;
+    in.installed_program = dir / L"Tessarine.exe";
+    in.icon_file = dir / L"Tessarine.ico";
+    in.desktop_shortcut = Path(std::wstring(L"E:\\Desk\xDC00top\\Tessarine.lnk"));
+    bool location = false, desktop = false;
+    for (const IntegrationItem& item : integration_plan(in, L"20270101", L"20261231")) {
+        if (const auto* value = std::get_if<RegistryItem>(&item.what);
+            value && value->name == L"InstallLocation") {
+            EXPECT_EQ(value->value.text, dir.native());
+            location = true;
+        } else if (const auto* shortcut = std::get_if<ShortcutItem>(&item.what);
+                   shortcut && item.part == IntegrationPart::desktop_shortcut) {
+            EXPECT_EQ(shortcut->path, in.desktop_shortcut);
+            EXPECT_EQ(shortcut->facts.target, (dir / L"Tessarine.exe").native());
+            desktop = true;
+        }
+    }
+    EXPECT_TRUE(location && desktop);
+}
+
 // Each value of the plan is the one the script writes: the script holds it, quoted for
 // PowerShell, after the value's name (or the key's line), so the two ways cannot drift apart.
 TEST(IntegrationPlan, HoldsWhatTheScriptWrites) {
@@ -69,7 +94,7 @@ TEST(IntegrationPlan, HoldsWhatTheScriptWrites) {
                 quoted += '\'';
                 return quoted;
             };
-            EXPECT_THAT(script, HasSubstr("CreateShortcut(" + q(shortcut->path) + ")"));
+            EXPECT_THAT(script, HasSubstr("CreateShortcut(" + q(shortcut->path.native()) + ")"));
             EXPECT_THAT(script, HasSubstr(".TargetPath = " + q(shortcut->facts.target)));
             EXPECT_THAT(script, HasSubstr(".IconLocation = " + q(shortcut->facts.icon)));
             EXPECT_THAT(script,

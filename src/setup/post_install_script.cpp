@@ -66,22 +66,22 @@ std::uint64_t estimated_size_kib(std::optional<std::uint64_t> file_size) {
 }
 
 std::string build_post_install_script(const PostInstallScriptInputs& in) {
-    const std::string program = powershell_single_quoted_body(in.installed_program);
-    const std::string icon = powershell_single_quoted_body(in.icon_file);
-    const std::string dir = powershell_single_quoted_body(in.install_dir);
+    const std::string program = powershell_single_quoted_body(in.installed_program.text());
+    const std::string icon = powershell_single_quoted_body(in.icon_file.text());
+    const std::string dir = powershell_single_quoted_body(in.install_dir.text());
     const std::string size = std::to_string(in.estimated_size);
 
     std::string s;
     append_line(s, {"$ws = New-Object -ComObject WScript.Shell"});
     if (in.desktop) {
-        append_shortcut_line(s, "$d", powershell_single_quoted_body(in.desktop_shortcut), program,
+        append_shortcut_line(s, "$d", powershell_single_quoted_body(in.desktop_shortcut.text()), program,
                              icon, dir, "");
     }
     if (in.start_menu) {
-        append_shortcut_line(s, "$s", powershell_single_quoted_body(in.start_menu_shortcut),
+        append_shortcut_line(s, "$s", powershell_single_quoted_body(in.start_menu_shortcut.text()),
                              program, icon, dir, "");
         append_shortcut_line(
-            s, "$u", powershell_single_quoted_body(in.uninstall_shortcut), program, icon, dir,
+            s, "$u", powershell_single_quoted_body(in.uninstall_shortcut.text()), program, icon, dir,
             std::string(" $u.Arguments = '").append(product::kUninstallOption.text()).append("';"));
     }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/path.h"
+
 namespace tessarine {
 
 // Returns `text` ready to stand between the two apostrophes of a PowerShell single-quoted string.
@@ -24,12 +26,13 @@ std::uint64_t estimated_size_kib(std::optional<std::uint64_t> file_size);
 // builder quotes them. `version` and `estimated_size` go into the script unquoted, `web_address`
 // (absolute, no trailing slash) goes in unchanged.
 struct PostInstallScriptInputs {
-    std::string installed_program;
-    std::string icon_file;
-    std::string install_dir;
-    std::string desktop_shortcut;
-    std::string start_menu_shortcut;
-    std::string uninstall_shortcut;
+    // The places, as the program holds them; the script spells each in UTF-8.
+    Path installed_program;
+    Path icon_file;
+    Path install_dir;
+    Path desktop_shortcut;  // empty without a desktop shortcut
+    Path start_menu_shortcut;
+    Path uninstall_shortcut;
     bool desktop = false;
     bool start_menu = false;
     std::string version;

@@ -9,14 +9,14 @@ namespace {
 
 PostInstallScriptInputs sample_inputs() {
     PostInstallScriptInputs in;
-    in.installed_program = R"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)";
-    in.icon_file = R"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.ico)";
-    in.install_dir = R"(C:\Users\u\AppData\Local\Programs\Tessarine)";
-    in.desktop_shortcut = R"(C:\Users\u\Desktop\Tessarine.lnk)";
+    in.installed_program = Path::from_text(R"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)");
+    in.icon_file = Path::from_text(R"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.ico)");
+    in.install_dir = Path::from_text(R"(C:\Users\u\AppData\Local\Programs\Tessarine)");
+    in.desktop_shortcut = Path::from_text(R"(C:\Users\u\Desktop\Tessarine.lnk)");
     in.start_menu_shortcut =
-        R"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Tessarine\Tessarine.lnk)";
+        Path::from_text(R"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Tessarine\Tessarine.lnk)");
     in.uninstall_shortcut =
-        R"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Tessarine\Uninstall Tessarine.lnk)";
+        Path::from_text(R"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Tessarine\Uninstall Tessarine.lnk)");
     in.version = "1.0.0";
     in.estimated_size = 2048;
     in.web_address = "https://example.test";
@@ -114,12 +114,12 @@ TEST(PostInstallScript, AnInstallDateToKeepReplacesTheDayOfTheRunAndNothingElse)
 
 TEST(PostInstallScript, ApostropheInInstallFolderIsDoubledEverywhere) {
     PostInstallScriptInputs in;
-    in.installed_program = R"(D:\A'B\Tessarine\Tessarine.exe)";
-    in.icon_file = R"(D:\A'B\Tessarine\Tessarine.ico)";
-    in.install_dir = R"(D:\A'B\Tessarine)";
-    in.desktop_shortcut = R"(C:\Users\o'k\Desktop\Tessarine.lnk)";
-    in.start_menu_shortcut = R"(C:\M\Tessarine.lnk)";
-    in.uninstall_shortcut = R"(C:\M\Uninstall Tessarine.lnk)";
+    in.installed_program = Path::from_text(R"(D:\A'B\Tessarine\Tessarine.exe)");
+    in.icon_file = Path::from_text(R"(D:\A'B\Tessarine\Tessarine.ico)");
+    in.install_dir = Path::from_text(R"(D:\A'B\Tessarine)");
+    in.desktop_shortcut = Path::from_text(R"(C:\Users\o'k\Desktop\Tessarine.lnk)");
+    in.start_menu_shortcut = Path::from_text(R"(C:\M\Tessarine.lnk)");
+    in.uninstall_shortcut = Path::from_text(R"(C:\M\Uninstall Tessarine.lnk)");
     in.desktop = true;
     in.start_menu = true;
     in.version = "1.0.0";
@@ -166,7 +166,7 @@ Start-Process -FilePath 'ie4uinit.exe' -ArgumentList '-show' -WindowStyle Hidden
 TEST(PostInstallScript, TypographicQuoteAndNonAsciiInPaths) {
     PostInstallScriptInputs in = sample_inputs();
     // "D:\Zoë’s Åpps\Tessarine" with U+2019 after the ë.
-    in.install_dir = "D:\\Zo\xC3\xAB\xE2\x80\x99s \xC3\x85pps\\Tessarine";
+    in.install_dir = Path::from_text("D:\\Zo\xC3\xAB\xE2\x80\x99s \xC3\x85pps\\Tessarine");
     const std::string script = build_post_install_script(in);
     EXPECT_NE(script.find("Set-ItemProperty -Path $reg -Name 'InstallLocation' -Value "
                           "'D:\\Zo\xC3\xAB\xE2\x80\x99\xE2\x80\x99s \xC3\x85pps\\Tessarine'\n"),

@@ -10,7 +10,7 @@ RecordedInstall read_recorded_install(host::Registry& registry, host::Files&) {
         registry.read(product::kUninstallKey.wtext(), L"InstallLocation");
     if (!value || value->type != host::RegistryValue::Type::string) return {};
     RecordedInstall recorded{.location = value->text};
-    if (is_full_windows_path(value->text)) recorded.folder = Path(value->text);
+    if (is_full_windows_path(Path(value->text))) recorded.folder = Path(value->text);
     return recorded;
 }
 

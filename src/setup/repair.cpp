@@ -53,7 +53,7 @@ bool repair_makes_shortcut(std::optional<bool> recorded, bool there) {
 }
 
 std::optional<std::string> repair_folder(const std::optional<std::wstring>& install_location) {
-    if (!install_location || !is_full_windows_path(*install_location)) return std::nullopt;
+    if (!install_location || !is_full_windows_path(Path(*install_location))) return std::nullopt;
     return utf8_from_wide(*install_location);
 }
 
@@ -61,8 +61,8 @@ SilentExit run_repair(host::Machine& machine) {
     host::Files& files = machine.files;
     const std::optional<UnattendedStart> start = unattended_start(machine);
     if (!start) return SilentExit::install_failed;
-    const std::optional<std::wstring> location =
-        read_recorded_install(machine.registry, files).location;
+    const RecordedInstall recorded = read_recorded_install(machine.registry, files);
+    const std::optional<std::wstring>& location = recorded.location;
     std::optional<std::string> folder = repair_folder(location);
     if (!folder) {
         host::log_step("recorded install", "nothing to repair",
@@ -73,7 +73,7 @@ SilentExit run_repair(host::Machine& machine) {
     host::log_step("recorded install", "found", *folder);
 
     // The folder itself may be what went missing.
-    const Path install_dir = Path::from_text(*folder);
+    const Path install_dir = *recorded.folder;  // a full path, as repair_folder found it
     host::Result<> made = host::make_folders(install_dir, files);
     host::log_step("install folder " + *folder, made);
     if (!made) return SilentExit::install_failed;

@@ -54,9 +54,9 @@ protected:
 
     // Installs as the page would, with both shortcuts, into D:\Apps\Tessarine.
     void install(bool desktop, bool start_menu) {
-        const InstallContext context{.machine = machine, .appdata = appdata.native()};
-        ASSERT_TRUE(run_install({.install_dir = install_dir.text(),
-                                 .boards_dir = boards.text(),
+        const InstallContext context{.machine = machine, .appdata = appdata};
+        ASSERT_TRUE(run_install({.install_dir = install_dir,
+                                 .boards_dir = boards,
                                  .desktop = desktop,
                                  .start_menu = start_menu},
                                 context));
@@ -196,9 +196,9 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
         test::MemoryMachine machine;
         const InstallContext context{
             .machine = machine.machine,
-            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)").native()};
-        ASSERT_TRUE(run_install({.install_dir = install_dir.text(),
-                                 .boards_dir = windows_style(LR"(D:\Boards)").text(),
+            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)")};
+        ASSERT_TRUE(run_install({.install_dir = install_dir,
+                                 .boards_dir = windows_style(LR"(D:\Boards)"),
                                  .desktop = true,
                                  .start_menu = true},
                                 context));
@@ -217,9 +217,7 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
         EXPECT_EQ(machine.files.bytes(install_dir / L"Tessarine.exe"), program);
         EXPECT_EQ(machine.integration.values, values);
         EXPECT_EQ(machine.integration.shortcuts, shortcuts);
-        const std::vector<LogCapture::Line> all = log.lines();
-        std::vector<LogCapture::Line> lines(all.begin() + static_cast<std::ptrdiff_t>(before),
-                                            all.end());
+        const std::vector<LogCapture::Line> lines = log.lines_after(before);
         auto at = lines.begin();
         for (const LogCapture::Line& line : c.lines) {
             at = std::find(at, lines.end(), line);

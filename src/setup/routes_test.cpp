@@ -215,14 +215,14 @@ TEST(InstallRoute, ReadsTheBodyWithTheProposedFoldersAndRepliesByTheOutcome) {
     EXPECT_EQ(reply_to(work, "/api/setup/install", R"({"boardsDir":"E:\\B","launch":true})"),
               json_reply(R"({"ok":true,"launched":true})"));
     ASSERT_TRUE(work.installed);
-    EXPECT_EQ(work.installed->install_dir, work.proposed.install_dir);
-    EXPECT_EQ(work.installed->boards_dir, "E:\\B");
+    EXPECT_EQ(work.installed->install_dir.text(), work.proposed.install_dir);
+    EXPECT_EQ(work.installed->boards_dir.text(), "E:\\B");
     EXPECT_TRUE(work.installed->launch);
 
     work.outcome = {.failure = "Access is denied. (os error 5)", .launched = true};
     EXPECT_EQ(reply_to(work, "/api/setup/install", "{}"),
               json_error_reply(R"x({"ok":false,"error":"Access is denied. (os error 5)"})x"));
-    EXPECT_EQ(work.installed->boards_dir, work.proposed.boards_dir);
+    EXPECT_EQ(work.installed->boards_dir.text(), work.proposed.boards_dir);
 }
 
 }  // namespace

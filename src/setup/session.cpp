@@ -61,7 +61,7 @@ bool run_native_install_cli(host::Machine& machine, const SetupOptions& options)
         if (!*place) host::log_step("setup page", "not shown", place->error());
     }
     if (!program || !install_dir || !appdata) return true;
-    session.install_context.appdata = appdata->native();
+    session.install_context.appdata = *appdata;
     session.install_context.language = options.language;
     session.proposed.install_dir = install_dir->text();
     session.proposed.boards_dir = boards_folder(machine.environment, machine.files).text();

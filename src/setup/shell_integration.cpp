@@ -70,12 +70,12 @@ IntegrationOutcome run_shell_integration(const ShellIntegration& request) {
     if (!desktop && request.desktop) host::log_step("desktop shortcut", "left out", desktop.error());
     host::Result<std::uint64_t> size = files.size(request.installed_program);
     PostInstallScriptInputs inputs{
-        .installed_program = request.installed_program.text(),
-        .icon_file = request.icon_file.text(),
-        .install_dir = request.install_dir.text(),
-        .desktop_shortcut = desktop ? desktop->text() : std::string(),
-        .start_menu_shortcut = (menu / product::kShortcutFile.wtext()).text(),
-        .uninstall_shortcut = (menu / product::kUninstallShortcutFile.wtext()).text(),
+        .installed_program = request.installed_program,
+        .icon_file = request.icon_file,
+        .install_dir = request.install_dir,
+        .desktop_shortcut = desktop ? *desktop : Path(),
+        .start_menu_shortcut = menu / product::kShortcutFile.wtext(),
+        .uninstall_shortcut = menu / product::kUninstallShortcutFile.wtext(),
         .desktop = request.desktop && desktop.has_value(),
         .start_menu = request.start_menu,
         .version = std::string(product::kVersion.text()),

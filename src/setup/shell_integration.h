@@ -17,7 +17,7 @@ struct ShellIntegration {
     bool desktop = false;
     bool start_menu = false;
     bool skip_registry = false;
-    std::wstring appdata;  // the value read at start-up
+    Path appdata;  // the value read at start-up
     // The install date to keep (a repair's, from the entry); empty: today's.
     std::wstring install_date{};
     // The files, the registry, the shell and PowerShell of the machine installed on.

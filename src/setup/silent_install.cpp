@@ -64,24 +64,24 @@ SilentExit run_silent_install(const SilentInstallOptions& options, host::Machine
     if (!start) return SilentExit::install_failed;
 
     const RecordedInstall earlier = earlier_install(machine);
-    std::optional<std::string> install_dir = options.install_dir;
-    if (!install_dir && earlier.folder) install_dir = earlier.folder->text();
+    std::optional<Path> install_dir = options.install_dir;
+    if (!install_dir) install_dir = earlier.folder;
     if (!install_dir) {
         const Place fallback = default_install_folder(environment);
         if (!fallback) {
             host::log_step("environment", "failed", fallback.error());
             return SilentExit::install_failed;
         }
-        install_dir = fallback->text();
+        install_dir = *fallback;
     }
-    std::optional<std::string> boards_dir = options.boards_dir;
+    std::optional<Path> boards_dir = options.boards_dir;
     if (!boards_dir) {
         const Path boards = boards_folder(environment, files);
         if (boards.empty()) {
             host::log_step("environment", "failed", get_default_root_dir(environment).error());
             return SilentExit::install_failed;
         }
-        boards_dir = boards.text();
+        boards_dir = boards;
     }
     const Place desktop = desktop_shortcut(environment);
     // Without a home folder there is no desktop to put the shortcut on.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/path.h"
 #include "base/product.h"
 #include "host/machine.h"
 
@@ -15,10 +16,8 @@ namespace tessarine {
 enum class ShortcutChoice { by_default, on, off };
 
 struct SilentInstallOptions {
-    std::optional<std::string>
-        install_dir{};  // a full path; else the recorded one, else the default
-    std::optional<std::string>
-        boards_dir{};  // a full path; else the recorded one, else the default
+    std::optional<Path> install_dir{};  // a full path; else the recorded one, else the default
+    std::optional<Path> boards_dir{};   // a full path; else the recorded one, else the default
     ShortcutChoice desktop = ShortcutChoice::by_default;
     ShortcutChoice start_menu = ShortcutChoice::by_default;
     bool launch = false;

@@ -36,11 +36,11 @@ TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
         {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
         {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
     };
-    const std::string good = windows_style(LR"(D:\Apps\Tessarine)").text();
-    const std::string boards = windows_style(LR"(D:\Boards)").text();
+    const Path good = windows_style(LR"(D:\Apps\Tessarine)");
+    const Path boards = windows_style(LR"(D:\Boards)");
 
     const std::wstring menu_shortcut =
-        (start_menu_folder(windows_style(LR"(C:\Users\u\AppData\Roaming)").native()) /
+        (start_menu_folder(windows_style(LR"(C:\Users\u\AppData\Roaming)")) /
          product::kShortcutFile.wtext())
             .native();
     struct Case {
@@ -51,13 +51,13 @@ TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
     };
     const Case cases[] = {
         {"a folder that is not a full path",
-         {.install_dir = "Apps\\Tessarine"},
+         {.install_dir = Path::from_text("Apps\\Tessarine")},
          SilentExit::usage_error},
         {"a boards folder that is not a full path",
-         {.install_dir = good, .boards_dir = "Boards"},
+         {.install_dir = good, .boards_dir = Path::from_text("Boards")},
          SilentExit::usage_error},
         {"a folder that names a file",
-         {.install_dir = windows_style(LR"(D:\taken)").text()},
+         {.install_dir = windows_style(LR"(D:\taken)")},
          SilentExit::install_failed},
         {"installed, and everything made", {.install_dir = good, .boards_dir = boards},
          SilentExit::installed},

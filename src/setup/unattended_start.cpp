@@ -17,7 +17,7 @@ std::optional<UnattendedStart> unattended_start(host::Machine& machine) {
         host::log_step("environment", "failed", appdata.error());
         return std::nullopt;
     }
-    return UnattendedStart{.program = *program, .appdata = appdata->native()};
+    return UnattendedStart{.program = *program, .appdata = *appdata};
 }
 
 }  // namespace tessarine

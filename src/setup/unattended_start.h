@@ -13,7 +13,7 @@ namespace tessarine {
 // cannot be had.
 struct UnattendedStart {
     Path program;
-    std::wstring appdata;
+    Path appdata;
 };
 [[nodiscard]] std::optional<UnattendedStart> unattended_start(host::Machine& machine);
 

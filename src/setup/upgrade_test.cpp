@@ -46,9 +46,9 @@ const std::wstring kEntry{product::kUninstallKey.wtext()};
 // The earlier install, as the page makes it into C:\Old\Tessarine: both shortcuts, recorded by
 // the uninstall entry.
 void install_earlier(test::MemoryMachine& machine) {
-    const InstallContext context{.machine = machine.machine, .appdata = kAppData.native()};
-    ASSERT_TRUE(run_install({.install_dir = kEarlier.text(),
-                             .boards_dir = windows_style(LR"(D:\Boards)").text(),
+    const InstallContext context{.machine = machine.machine, .appdata = kAppData};
+    ASSERT_TRUE(run_install({.install_dir = kEarlier,
+                             .boards_dir = windows_style(LR"(D:\Boards)"),
                              .desktop = true,
                              .start_menu = true},
                             context));
@@ -63,19 +63,18 @@ template <typename Run>
 std::vector<Line> lines_of(const LogCapture& log, Run run) {
     const std::size_t before = log.lines().size();
     run();
-    const std::vector<Line> all = log.lines();
-    return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+    return log.lines_after(before);
 }
 
 TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTheNewOne) {
     struct Case {
         const char* what;
-        std::wstring recorded;  // the InstallLocation written over the install's, when not empty
+        std::wstring recorded{};  // the InstallLocation written over the install's, when not empty
         SilentInstallOptions options;
         bool refuse_entry = false;
-        Path installed;             // where the program is afterwards
+        Path installed{};             // where the program is afterwards
         bool earlier_kept = false;  // whether the earlier folder still has its program
-        std::vector<Line> lines;
+        std::vector<Line> lines{};
         SilentExit exit = SilentExit::installed;
     };
     const std::string earlier_text = "C:\\Old\\Tessarine";
@@ -89,19 +88,19 @@ TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTh
                    {"install folder " + earlier_text, "ok"}}},
         {.what = "in the same folder by another spelling",
          .recorded = windows_style(LR"(c:\OLD\tessarine)").native(),
-         .options = {.install_dir = kEarlier.text()},
+         .options = {.install_dir = kEarlier},
          .installed = kEarlier,
          .earlier_kept = true,
          .lines = {{"earlier install", "found"}, {"install folder " + earlier_text, "ok"}}},
         {.what = "in another folder",
-         .options = {.install_dir = kElsewhere.text()},
+         .options = {.install_dir = kElsewhere},
          .installed = kElsewhere,
          .lines = {{"earlier install", "found"},
                    {"install folder D:\\Apps\\Tessarine", "ok"},
                    {"shell integration", "complete"},
                    {"earlier install folder " + earlier_text, "removed"}}},
         {.what = "in another folder, the entry refused",
-         .options = {.install_dir = kElsewhere.text()},
+         .options = {.install_dir = kElsewhere},
          .refuse_entry = true,
          .installed = kElsewhere,
          .earlier_kept = true,
@@ -149,7 +148,7 @@ TEST(Upgrade, KeepsTheShortcutsAsTheEarlierInstallLeftThemUnlessAskedOtherwise) 
         SilentInstallOptions options;
         bool desktop_removed = false;  // by the user, after the earlier install
         bool desktop_after = false;
-        std::vector<Line> lines;
+        std::vector<Line> lines{};
     };
     const Case cases[] = {
         {.what = "both kept",
@@ -170,7 +169,7 @@ TEST(Upgrade, KeepsTheShortcutsAsTheEarlierInstallLeftThemUnlessAskedOtherwise) 
          .desktop_after = true,  // the same folder: the shortcut names this install still
          .lines = {{"desktop shortcut", "no"}}},
         {.what = "left out when asked, in another folder: the earlier one goes",
-         .options = {.install_dir = kElsewhere.text(), .desktop = ShortcutChoice::off},
+         .options = {.install_dir = kElsewhere, .desktop = ShortcutChoice::off},
          .lines = {{"desktop shortcut", "no"},
                    {"earlier install folder C:\\Old\\Tessarine", "removed"},
                    {"delete the earlier install's shortcut C:\\Users\\u\\Desktop\\Tessarine.lnk",
@@ -181,7 +180,9 @@ TEST(Upgrade, KeepsTheShortcutsAsTheEarlierInstallLeftThemUnlessAskedOtherwise) 
         SCOPED_TRACE(c.what);
         test::MemoryMachine machine;
         install_earlier(machine);
-        if (c.desktop_removed) ASSERT_TRUE(machine.files.delete_file(kDesktopLink));
+        if (c.desktop_removed) {
+            ASSERT_TRUE(machine.files.delete_file(kDesktopLink));
+        }
 
         const std::vector<Line> lines = lines_of(log, [&] {
             EXPECT_EQ(run_silent_install(c.options, machine.machine), SilentExit::installed);

@@ -16,7 +16,7 @@ namespace {
 Place environment_folder(const host::Environment& environment, std::string_view name) {
     EnvironmentFolder found =
         folder_from_environment(name, environment.variable(wide_from_utf8(name)));
-    if (!found.folder) return std::unexpected(found.problem);
+    if (!found.folder) return std::unexpected(host::Error::reason(found.problem));
     return Path(*found.folder);
 }
 
@@ -209,11 +209,11 @@ std::vector<Path> desktop_shortcuts(const host::Environment& environment) {
     return shortcuts;
 }
 
-Path start_menu_programs(const std::wstring& appdata) {
-    return Path(appdata) / product::kStartMenuProgramsPath.wtext();
+Path start_menu_programs(const Path& appdata) {
+    return appdata / product::kStartMenuProgramsPath.wtext();
 }
 
-Path start_menu_folder(const std::wstring& appdata) {
+Path start_menu_folder(const Path& appdata) {
     return start_menu_programs(appdata) / product::kStartMenuFolder.wtext();
 }
 

@@ -18,8 +18,8 @@
 
 namespace tessarine {
 
-// A place, or why the environment names none.
-using Place = std::expected<Path, std::string>;
+// A place, or why the environment names none (in words of its own, Error::reason).
+using Place = host::Result<Path>;
 
 // USERPROFILE, else HOME when USERPROFILE is not set at all.
 Place get_user_home_dir(const host::Environment& environment);
@@ -94,7 +94,7 @@ Place desktop_shortcut(const host::Environment& environment);
 // (one entry when they are the same folder; none for a home folder that is not a full path).
 std::vector<Path> desktop_shortcuts(const host::Environment& environment);
 // APPDATA\Microsoft\Windows\Start Menu\Programs, and the product's folder in it.
-Path start_menu_programs(const std::wstring& appdata);
-Path start_menu_folder(const std::wstring& appdata);
+Path start_menu_programs(const Path& appdata);
+Path start_menu_folder(const Path& appdata);
 
 }  // namespace tessarine

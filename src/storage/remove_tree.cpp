@@ -11,23 +11,19 @@ namespace {
 
 using host::Result;
 
-// Keeps the first failure of a walk that goes on past each one.
-struct Outcome {
-    std::optional<host::Error> first;
-
-    void add(const Result<>& step) {
-        if (!step && !first) first = step.error();
-    }
-    [[nodiscard]] Result<> result() const {
-        if (first) return std::unexpected(*first);
-        return {};
-    }
-};
+// A walk goes on past each failure, and gives the first.
+using Outcome = host::FirstFailure;
 
 void remove_entry(const Path& path, const host::Entry& entry, host::Files& files,
                   Outcome& outcome) {
-    if (!entry.folder) return outcome.add(files.delete_file(path));
-    if (entry.link) return outcome.add(files.remove_folder(path));
+    if (!entry.folder) {
+        outcome.add(files.delete_file(path));
+        return;
+    }
+    if (entry.link) {
+        outcome.add(files.remove_folder(path));
+        return;
+    }
     const Result<> listed = files.list(path, [&](const host::Listed& child) {
         remove_entry(path / child.name, {child.folder, child.link}, files, outcome);
     });

@@ -108,7 +108,7 @@ TEST(RemoveTree, RemovesALinkInsideTheTreeWithoutEnteringIt) {
     tree.add_file("r/junction/precious");
     tree.add_link("r/file-link", false);
 
-    EXPECT_TRUE(remove_tree(L"r", tree));
+    EXPECT_TRUE(remove_tree(Path(L"r"), tree));
     EXPECT_EQ(tree.listed, (std::vector<std::string>{"r", "r/sub"}));
     // What the junction points at is left alone; the junction itself is gone.
     EXPECT_EQ(tree.left(), std::set<std::string>{"r/junction/precious"});
@@ -126,7 +126,7 @@ TEST(RemoveTree, ALinkGivenAsTheTreeIsRemovedItself) {
     FakeTree tree;
     tree.add_link("boards", true);
     tree.add_file("boards/a.tessarine");
-    EXPECT_TRUE(remove_tree(L"boards", tree));
+    EXPECT_TRUE(remove_tree(Path(L"boards"), tree));
     EXPECT_TRUE(tree.listed.empty());
     EXPECT_EQ(tree.removals, std::vector<std::string>{"folder boards"});
     EXPECT_EQ(tree.left(), std::set<std::string>{"boards/a.tessarine"});
@@ -135,7 +135,7 @@ TEST(RemoveTree, ALinkGivenAsTheTreeIsRemovedItself) {
 TEST(RemoveTree, AFileGivenAsTheTreeIsRemoved) {
     FakeTree tree;
     tree.add_file("settings.json");
-    EXPECT_TRUE(remove_tree(L"settings.json", tree));
+    EXPECT_TRUE(remove_tree(Path(L"settings.json"), tree));
     EXPECT_TRUE(tree.left().empty());
 }
 
@@ -150,7 +150,7 @@ TEST(RemoveTree, GoesOnPastAFailedRemovalAndReportsIt) {
     tree.add_file("r/d");
     tree.unremovable.insert("r/a/locked");
 
-    EXPECT_FALSE(remove_tree(L"r", tree));
+    EXPECT_FALSE(remove_tree(Path(L"r"), tree));
     // Everything but the locked file and the folders that hold it went.
     EXPECT_EQ(tree.left(), (std::set<std::string>{"r", "r/a", "r/a/locked"}));
 }
@@ -165,7 +165,7 @@ TEST(RemoveTree, GoesOnPastAFolderThatCannotBeListed) {
     tree.add_file("r/z");
     tree.unlistable.insert("r/closed");
 
-    EXPECT_FALSE(remove_tree(L"r", tree));
+    EXPECT_FALSE(remove_tree(Path(L"r"), tree));
     EXPECT_EQ(tree.left(), (std::set<std::string>{"r", "r/closed", "r/closed/x"}));
 }
 
@@ -174,14 +174,14 @@ TEST(RemoveTree, AFolderThatCannotBeRemovedStillLosesItsContent) {
     tree.add_folder("r");
     tree.add_file("r/x");
     tree.unremovable.insert("r");
-    EXPECT_FALSE(remove_tree(L"r", tree));
+    EXPECT_FALSE(remove_tree(Path(L"r"), tree));
     EXPECT_EQ(tree.left(), std::set<std::string>{"r"});
 }
 
 TEST(RemoveTree, TouchesNothingWhenThePathIsMissing) {
     FakeTree tree;
     tree.add_folder("other");
-    (void)remove_tree(L"missing", tree);  // what it gives is not the point: it must touch nothing
+    (void)remove_tree(Path(L"missing"), tree);  // what it gives is not the point: it must touch nothing
     EXPECT_TRUE(tree.listed.empty());
     EXPECT_TRUE(tree.removals.empty());
 }
@@ -196,9 +196,9 @@ TEST(RemoveTreeSparing, KeepsTheSparedFoldersAndTheWayToThem) {
         tree.add_file(file);
     }
     // Compared as Windows paths: letter case and separators do not matter.
-    const std::vector<Path> spared = {L"r/BOARDS/", L"r\\x\\y\\app", L"elsewhere/r"};
+    const std::vector<Path> spared = {Path(L"r/BOARDS/"), Path(L"r\\x\\y\\app"), Path(L"elsewhere/r")};
 
-    EXPECT_TRUE(remove_tree_sparing(L"r", spared, tree));
+    EXPECT_TRUE(remove_tree_sparing(Path(L"r"), spared, tree));
     EXPECT_EQ(tree.left(),
               (std::set<std::string>{"r", "r/Boards", "r/Boards/a.tessarine", "r/x", "r/x/y",
                                      "r/x/y/App", "r/x/y/App/Tessarine.exe"}));
@@ -209,8 +209,8 @@ TEST(RemoveTreeSparing, SparesEverythingWhenTheTreeIsSpared) {
     FakeTree tree;
     tree.add_folder("r");
     tree.add_file("r/a");
-    const std::vector<Path> spared = {L"r"};
-    EXPECT_TRUE(remove_tree_sparing(L"r", spared, tree));
+    const std::vector<Path> spared = {Path(L"r")};
+    EXPECT_TRUE(remove_tree_sparing(Path(L"r"), spared, tree));
     EXPECT_EQ(tree.left(), (std::set<std::string>{"r", "r/a"}));
     EXPECT_TRUE(tree.removals.empty());
 }
@@ -220,8 +220,8 @@ TEST(RemoveTreeSparing, RemovesTheWholeTreeWhenNothingSparedLiesInIt) {
     tree.add_folder("r");
     tree.add_folder("r/s");
     tree.add_file("r/s/a");
-    const std::vector<Path> spared = {L"rs", L"other/r/s", L"r2"};
-    EXPECT_TRUE(remove_tree_sparing(L"r", spared, tree));
+    const std::vector<Path> spared = {Path(L"rs"), Path(L"other/r/s"), Path(L"r2")};
+    EXPECT_TRUE(remove_tree_sparing(Path(L"r"), spared, tree));
     EXPECT_TRUE(tree.left().empty());
 }
 
@@ -231,8 +231,8 @@ TEST(RemoveTreeSparing, LeavesALinkOnTheWayToASparedFolder) {
     tree.add_link("r/link", true);
     tree.add_file("r/link/Boards/a.tessarine");
     tree.add_file("r/b");
-    const std::vector<Path> spared = {L"r/link/Boards"};
-    EXPECT_TRUE(remove_tree_sparing(L"r", spared, tree));
+    const std::vector<Path> spared = {Path(L"r/link/Boards")};
+    EXPECT_TRUE(remove_tree_sparing(Path(L"r"), spared, tree));
     EXPECT_EQ(tree.left(), (std::set<std::string>{"r", "r/link", "r/link/Boards/a.tessarine"}));
     EXPECT_EQ(tree.listed, std::vector<std::string>{"r"});
 }

@@ -161,7 +161,7 @@ bool ProtectedFolders::any_within(const Path& folder) const {
 WipeMode choose_wipe_mode(const Path& boards, const ProtectedFolders& protected_folders,
                           std::span<const Path> product_folders, const std::optional<Path>& real) {
     const WindowsPath path = parsed(boards);
-    const WindowsPath own = parse_windows_path(product::kBoardsFolder.wtext(), LetterCase::ignore);
+    const WindowsPath own = parse_windows_path(Path(product::kBoardsFolder.wtext()), LetterCase::ignore);
     if (path.names.empty() || path.names.back() != own.names.back()) return WipeMode::boards_only;
     std::vector<Path> forms{boards};
     if (real) forms.push_back(*real);

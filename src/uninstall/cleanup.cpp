@@ -141,10 +141,10 @@ std::optional<WipeReport> perform_clean_uninstall_cleanup(host::Machine& machine
     if (const Place appdata = appdata_folder(environment); !appdata) {
         host::log_step("start menu", "left alone", appdata.error());
     } else {
-        Path programs = start_menu_programs(appdata->native());
+        Path programs = start_menu_programs(*appdata);
         delete_file_if_exists(programs / product::kShortcutFile.wtext(), files);
         delete_file_if_exists(programs / product::kUninstallShortcutFile.wtext(), files);
-        remove_tree_if_exists(start_menu_folder(appdata->native()), files);
+        remove_tree_if_exists(start_menu_folder(*appdata), files);
     }
     for (std::wstring_view key : {product::kUninstallKey.wtext(), product::kFileTypeKey.wtext(),
                                   product::kFileClassKey.wtext()}) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "base/text.h"
 #include "storage/settings.h"
@@ -156,9 +157,7 @@ TEST(CleanupOfARecord, TheWipeTakesTheRecordedFolderOrTheDefaultAndNothingForAnU
         EXPECT_EQ(machine.files.has_file(default_boards / L"a.tessarine"), !c.default_wiped);
         EXPECT_EQ(machine.files.has_file(recorded_boards / L"b.tessarine"), !c.recorded_wiped);
         EXPECT_FALSE(machine.files.has_file(settings));
-        const std::vector<test::LogCapture::Line> all = log.lines();
-        const std::vector<test::LogCapture::Line> lines(
-            all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        const std::vector<test::LogCapture::Line> lines = log.lines_after(before);
         EXPECT_NE(std::ranges::find(lines, c.line), lines.end()) << testing::PrintToString(lines);
         for (std::wstring_view key : {product::kUninstallKey.wtext(), product::kFileTypeKey.wtext(),
                                       product::kFileClassKey.wtext()}) {
@@ -171,6 +170,74 @@ TEST(CleanupOfARecord, TheWipeTakesTheRecordedFolderOrTheDefaultAndNothingForAnU
                   (std::vector<std::wstring>{
                       L"delete", L"HKCU\\" + std::wstring(product::kUninstallKey.wtext()), L"/f"}));
         EXPECT_EQ(machine.integration.refreshes, 1) << "Explorer is told once";
+    }
+}
+
+// The wipe through links, on a machine in memory: a link inside the boards folder is removed
+// without being entered, a boards folder that is a link to a protected folder is wiped as a folder
+// shared with the user, and what the links point at stays.
+TEST(CleanupThroughLinks, TheWipeNeverTakesWhatALinkPointsAt) {
+    const Path boards = windows_style(LR"(C:\Users\u\Documents\Tessarine)");
+    const Path photos = windows_style(LR"(D:\Photos)");
+    const Path redirected = windows_style(LR"(E:\Redirected\Documents)");
+    struct Case {
+        const char* what;
+        std::function<void(test::MemoryMachine&)> arrange;
+        test::LogCapture::Line line;
+        std::vector<Path> gone, kept;
+    };
+    const Case cases[] = {
+        {"a link inside the product's own folder",
+         [&](test::MemoryMachine& m) {
+             m.files.add_file(boards / L"a.tessarine", "a");
+             m.files.add_file(photos / L"p.jpg", "p");
+             m.files.add_file(photos / L"x.tessarine", "x");
+             m.files.add_link(boards / L"Photos", photos);
+         },
+         {"wipe boards C:\\Users\\u\\Documents\\Tessarine", "the product's own folder"},
+         {boards},
+         {photos / L"p.jpg", photos / L"x.tessarine"}},
+        {"a boards folder that is a link to a protected folder",
+         [&](test::MemoryMachine& m) {
+             m.environment.known = {redirected};
+             m.files.add_file(redirected / L"b.tessarine", "b");
+             m.files.add_file(redirected / L"letter.docx", "l");
+             m.files.add_link(boards, redirected);
+         },
+         {"wipe boards C:\\Users\\u\\Documents\\Tessarine", "a folder shared with the user"},
+         {redirected / L"b.tessarine"},
+         {redirected / L"letter.docx", redirected}},
+        {"a link one level down in a shared folder",
+         [&](test::MemoryMachine& m) {
+             m.environment.known = {redirected};
+             m.files.add_link(boards, redirected);
+             m.files.add_file(redirected / L"Work" / L"w.tessarine", "w");
+             m.files.add_file(photos / L"x.tessarine", "x");
+             m.files.add_link(redirected / L"Photos", photos);
+         },
+         {"wipe boards C:\\Users\\u\\Documents\\Tessarine", "a folder shared with the user"},
+         {redirected / L"Work" / L"w.tessarine"},
+         {photos / L"x.tessarine"}},
+    };
+    test::LogCapture log{L"cleanup-links"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MemoryMachine machine(
+            windows_style(LR"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)"));
+        c.arrange(machine);
+        const std::size_t before = log.lines().size();
+
+        (void)perform_clean_uninstall_cleanup(machine.machine, true, BoardCount::always);
+        for (const Path& path : c.gone) {
+            EXPECT_FALSE(machine.files.has_file(path) || machine.files.has_folder(path))
+                << path.text();
+        }
+        for (const Path& path : c.kept) {
+            EXPECT_TRUE(machine.files.has_file(path) || machine.files.has_folder(path))
+                << path.text();
+        }
+        const std::vector<test::LogCapture::Line> lines = log.lines_after(before);
+        EXPECT_NE(std::ranges::find(lines, c.line), lines.end()) << testing::PrintToString(lines);
     }
 }
 

@@ -20,10 +20,10 @@ constexpr int kSetAsideTries = 20;
 constexpr auto kSetAsidePause = std::chrono::milliseconds(100);
 
 host::Result<std::optional<Path>> set_aside_retrying(const RemovalFile& file, host::Files& files) {
-    host::Result<std::optional<Path>> aside = set_aside(file.path, file.product_file, files);
+    host::Result<std::optional<Path>> aside = set_aside(Path(file.path), file.product_file, files);
     for (int tries = 1; !aside && tries < kSetAsideTries; ++tries) {
         std::this_thread::sleep_for(kSetAsidePause);
-        aside = set_aside(file.path, file.product_file, files);
+        aside = set_aside(Path(file.path), file.product_file, files);
     }
     return aside;
 }

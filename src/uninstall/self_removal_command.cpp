@@ -50,7 +50,7 @@ SelfRemovalPlan plan_self_removal(std::wstring_view program, std::wstring_view f
     // A setup program under another name in an install folder removes Tessarine.exe as well; file
     // names compare without regard to case.
     std::wstring installed = in_folder(folder, product::kProgramFile.wtext());
-    if (!same_windows_path(program, installed, LetterCase::ignore)) {
+    if (!same_windows_path(Path(program), Path(installed), LetterCase::ignore)) {
         plan.files.push_back({std::move(installed), product::kProgramFile.wtext()});
     }
     for (std::wstring_view file : {product::kIconFile.wtext(), product::kLoaderFile.wtext()}) {

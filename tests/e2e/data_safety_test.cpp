@@ -210,8 +210,8 @@ TEST(PostInstallScript, TwoInstallsAtOnceEachRunTheirOwn) {
     auto b = std::async(std::launch::async, [&] {
         return install(*second, install_body(text(two), text(sandbox.root / "Boards")));
     });
-    EXPECT_TRUE(is_installed_body(reply_body(a.get()), false));
-    EXPECT_TRUE(is_installed_body(reply_body(b.get()), false));
+    EXPECT_TRUE(is_installed_body_beside_another(reply_body(a.get()), false));
+    EXPECT_TRUE(is_installed_body_beside_another(reply_body(b.get()), false));
     first->close();
     second->close();
 

@@ -37,6 +37,33 @@ MATCHER_P(IsInstalledReply, launched, "is the install's success reply") {
     return reply_status(arg) == 200 && is_installed_body(reply_body(arg), launched);
 }
 
+// The tests' reading of the success reply: exactly the reply with nothing missing, unless two
+// installs run at once.
+TEST(InstalledReply, IsExactlyTheSuccessWithItsLaunchFlag) {
+    const std::string missing =
+        R"({"ok":true,"launched":false,"missing":"Tessarine is installed, but ..."})";
+    struct Case {
+        std::string body;
+        bool launched;
+        bool alone, beside_another;
+    };
+    const Case cases[] = {
+        {R"({"ok":true,"launched":false})", false, true, true},
+        {R"({"ok":true,"launched":true})", true, true, true},
+        {R"({"ok":true,"launched":true})", false, false, false},
+        {missing, false, false, true},
+        {R"({"ok":true,"launched":false} )", false, false, false},
+        {R"({"ok":true,"launched":false,"extra":1})", false, false, false},
+        {R"({"ok":false,"error":"Access is denied."})", false, false, false},
+        {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(is_installed_body(c.body, c.launched), c.alone);
+        EXPECT_EQ(is_installed_body_beside_another(c.body, c.launched), c.beside_another);
+    }
+}
+
 // The body the page sends, with the folders first and then `flags` (",\"desktop\":true"...).
 std::string install_body(const fs::path& install_dir, const fs::path& boards,
                          std::string_view flags = {}) {

@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "base/product.h"
+#include "host/system.h"
+#include "setup/post_install_script.h"
 #include "support/harness.h"
 #include "support/installed_state.h"
 
@@ -113,6 +115,50 @@ std::map<std::string, std::string> leftovers(const Sandbox& sandbox) {
     return found;
 }
 
+// What the first row must find, written out: the values of an install into
+// <root>\Apps ‛’ é\Tessarine with both shortcuts, on this day, of this program's size.
+// Wine's shell link keeps a target's path text in the ANSI code page, so the targets read back
+// with "?" for the character it does not have.
+std::map<std::string, std::string> first_row() {
+    const std::string dir = "<root>\\Apps \u201b\u2019 \u00e9\\Tessarine";
+    const std::string ansi_dir = "<root>\\Apps ?\u2019 \u00e9\\Tessarine";
+    const std::string program = dir + "\\Tessarine.exe";
+    const std::string icon = dir + "\\Tessarine.ico";
+    const std::string web = TESSARINE_WEB_ADDRESS;
+    const std::string entry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarine\\";
+    const std::string menu = "shortcut <root>\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tessarine\\";
+    auto shortcut = [&](std::string_view arguments) {
+        return "{" + ansi_dir + "\\Tessarine.exe | " + std::string(arguments) + " | " + icon +
+               " | " + dir + "}";
+    };
+    const std::uint64_t size = estimated_size_kib(fs::file_size(tessarine_exe()));
+    return {
+        {"Software\\Classes\\.tessarine\\", "REG_SZ Tessarine.Board"},
+        {"Software\\Classes\\Tessarine.Board\\", "REG_SZ Tessarine Board"},
+        {"Software\\Classes\\Tessarine.Board\\DefaultIcon\\", "REG_SZ \"" + icon + "\",0"},
+        {"Software\\Classes\\Tessarine.Board\\shell\\open\\command\\",
+         "REG_SZ \"" + program + "\" \"%1\""},
+        {entry + "DisplayIcon", "REG_SZ " + icon},
+        {entry + "DisplayName", "REG_SZ Tessarine"},
+        {entry + "DisplayVersion", "REG_SZ 1.0.0"},
+        {entry + "EstimatedSize", "REG_DWORD " + std::to_string(size)},
+        {entry + "HelpLink", "REG_SZ " + web + "/docs/"},
+        {entry + "InstallDate", "REG_SZ " + narrow(host::local_date_digits())},
+        {entry + "InstallLocation", "REG_SZ " + dir},
+        {entry + "NoModify", "REG_DWORD 1"},
+        {entry + "NoRepair", "REG_DWORD 1"},
+        {entry + "Publisher", "REG_SZ Tessarine"},
+        {entry + "QuietUninstallString", "REG_SZ \"" + program + "\" --uninstall --keep-boards"},
+        {entry + "Shortcuts\\Desktop", "REG_DWORD 1"},
+        {entry + "Shortcuts\\StartMenu", "REG_DWORD 1"},
+        {entry + "URLInfoAbout", "REG_SZ " + web},
+        {entry + "UninstallString", "REG_SZ \"" + program + "\" --uninstall"},
+        {menu + "Tessarine.lnk", shortcut("")},
+        {menu + "Uninstall Tessarine.lnk", shortcut("--uninstall")},
+        {"shortcut " + text(shell_desktop() / "Tessarine.lnk"), shortcut("")},
+    };
+}
+
 class Integration : public testing::Test {
 protected:
     void SetUp() override { clear(); }
@@ -195,6 +241,7 @@ TEST_F(Integration, EveryModeAndCourseEndsWithEveryItemAsTheScriptMakesIt) {
                 // The entry's values, the file type's, the record of the shortcuts, the shortcuts.
                 EXPECT_EQ(found.size(), 13u + 4u + 2u + 3u) << testing::PrintToString(found);
                 for (const auto& [item, value] : found) EXPECT_NE(value, "<none>") << item;
+                EXPECT_EQ(found, first_row()) << "the values the script writes, written out";
             }
             EXPECT_EQ(found, *every_line);
 

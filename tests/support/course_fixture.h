@@ -1,13 +1,8 @@
-// What the tests of the courses over a file system in memory share: variables of this process set
-// for a scope, Windows path texts spelt with the platform's separator, and the step log read back.
+// What the tests of the courses over a machine in memory share: Windows path texts, and the step
+// log read back.
 #pragma once
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cstdlib>
-#endif
-
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -24,45 +19,8 @@
 
 namespace tessarine::test {
 
-// A Windows path text ("C:\Users\u") with the platform's separator, as the program joins paths.
-inline Path windows_style(std::wstring_view text) {
-    std::wstring out(text);
-    for (wchar_t& c : out) {
-        if (c == L'\\') c = Path::kSeparator;
-    }
-    return Path(std::move(out));
-}
-
-// Sets (or, given nothing, removes) variables of this process until the end of the scope.
-class ScopedEnvironment {
-public:
-    using Setting = std::pair<std::wstring, std::optional<std::wstring>>;
-    explicit ScopedEnvironment(std::initializer_list<Setting> settings) {
-        for (const Setting& setting : settings) {
-            saved_.emplace_back(setting.first, host::environment_variable(setting.first));
-            set(setting.first, setting.second);
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const Setting& setting : saved_) set(setting.first, setting.second);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    static void set(const std::wstring& name, const std::optional<std::wstring>& value) {
-#ifdef _WIN32
-        SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
-#else
-        if (value) {
-            setenv(utf8_from_wide(name).c_str(), utf8_from_wide(*value).c_str(), 1);
-        } else {
-            unsetenv(utf8_from_wide(name).c_str());
-        }
-#endif
-    }
-    std::vector<Setting> saved_;
-};
+// A Windows path text ("C:\Users\u"), as the program holds it on both builds.
+inline Path windows_style(std::wstring_view text) { return Path(text); }
 
 // The step log, into a file of the test's own for the length of the scope.
 class LogCapture {
@@ -95,6 +53,14 @@ public:
         std::vector<Line> lines;
         for (const Entry& entry : entries()) lines.push_back({entry.step, entry.outcome});
         return lines;
+    }
+
+    // The lines after the first `count`: those that a step of the test wrote, given the number
+    // of lines before it.
+    [[nodiscard]] std::vector<Line> lines_after(std::size_t count) const {
+        std::vector<Line> all = lines();
+        all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size())));
+        return all;
     }
 
     // Each line with its detail as well (empty when it has none).

@@ -20,7 +20,11 @@ inline std::filesystem::path to_fs(const Path& path) {
 #ifdef _WIN32
     return std::filesystem::path(path.native());
 #else
-    return std::filesystem::path(path.text());
+    std::string text = path.text();
+    for (char& c : text) {
+        if (c == '\\') c = '/';
+    }
+    return std::filesystem::path(text);
 #endif
 }
 

@@ -33,6 +33,10 @@ fs::path build_dir() {
 fs::path tessarine_exe() { return build_dir() / "Tessarine.exe"; }
 
 bool is_installed_body(std::string_view body, bool launched) {
+    return body == std::string(R"({"ok":true,"launched":)") + (launched ? "true}" : "false}");
+}
+
+bool is_installed_body_beside_another(std::string_view body, bool launched) {
     const std::string head =
         std::string(R"({"ok":true,"launched":)") + (launched ? "true" : "false");
     if (!body.starts_with(head)) return false;

@@ -102,11 +102,13 @@ std::vector<std::string> read_lines(const fs::path& file);
 // The names in a folder, sorted, as UTF-8; none when it cannot be listed.
 std::set<std::string> names_in(const fs::path& folder);
 
-// Whether `body` is the install route's success with `launched`: {"ok":true,"launched":...}, or
-// the same with "missing" naming what is not there. The tests of the shared prefix install at
-// once, so one install's read-back may meet another's uninstall entry or desktop shortcut and name
-// it; what the read-back does is the subject of tests in prefixes of their own.
+// Whether `body` is exactly the install route's success with `launched` and everything made:
+// {"ok":true,"launched":...}.
 bool is_installed_body(std::string_view body, bool launched);
+// The same, or that reply with "missing" naming what is not there: for two installs run at once,
+// where one install's read-back may meet the other's uninstall entry or desktop shortcut and name
+// it. What the read-back does is the subject of tests in prefixes of their own.
+bool is_installed_body_beside_another(std::string_view body, bool launched);
 
 // UTF-8 text as a JSON string literal, in the form a browser's serialiser writes it.
 std::string json_string(std::string_view text);

@@ -25,6 +25,7 @@ class MemoryIntegration final : public host::Registry, public host::Shell {
 public:
     using Values = std::map<std::pair<std::wstring, std::wstring>, host::RegistryValue>;
     Values values;
+    std::set<std::wstring> keys;  // made by writes, with their parents; a value's key is there too
     std::map<std::wstring, host::ShortcutFacts> shortcuts;
     std::set<std::wstring> refused, garbled;
     int writes = 0, refreshes = 0;
@@ -54,28 +55,24 @@ public:
         if (garbled.contains(std::wstring(key))) stored.text += L"?";
         if (auto found = find(key, name); found != values.end()) values.erase(found);
         values[{std::wstring(key), std::wstring(name)}] = stored;
+        for (std::size_t end = key.size(); end != std::wstring_view::npos && end > 0;
+             end = key.rfind(L'\\', end - 1)) {
+            keys.insert(folded(key.substr(0, end)));
+        }
         return {};
     }
     host::Result<> delete_key(std::wstring_view key) override {
-        const std::size_t before = values.size();
+        if (!there(key)) return std::unexpected(failure("RegDeleteTreeW", host::code::file_not_found));
         std::erase_if(values, [&](const auto& entry) { return within(entry.first.first, key); });
-        if (values.size() == before) {
-            return std::unexpected(failure("RegDeleteTreeW", host::code::file_not_found));
-        }
+        std::erase_if(keys, [&](const std::wstring& made) { return within(made, key); });
         return {};
     }
     host::Result<> list_values(std::wstring_view key,
                                const std::function<void(std::wstring_view)>& each) override {
-        bool there = false;
+        if (!there(key)) return std::unexpected(failure("RegOpenKeyExW", host::code::file_not_found));
         for (const auto& [place, value] : values) {
-            if (same(place.first, key)) {
-                there = true;
-                each(place.second);
-            } else if (within(place.first, key)) {
-                there = true;  // a key with subkeys only is there too
-            }
+            if (same(place.first, key)) each(place.second);
         }
-        if (!there) return std::unexpected(failure("RegOpenKeyExW", host::code::file_not_found));
         return {};
     }
 
@@ -119,7 +116,7 @@ public:
                 values[{value->key, value->name}] = value->value;
             } else {
                 const auto& shortcut = std::get<ShortcutItem>(item.what);
-                shortcuts[shortcut.path] = shortcut.facts;
+                shortcuts[shortcut.path.native()] = shortcut.facts;
             }
         }
     }
@@ -130,6 +127,16 @@ private:
     // The call's name and code, told as "CALL failed with CODE".
     static host::Error failure(std::string_view call, std::uint32_t code) {
         return host::Error{call, code, std::string(call) + " failed with " + std::to_string(code)};
+    }
+    static std::wstring folded(std::wstring_view text) {
+        std::wstring out(text);
+        for (wchar_t& c : out) c = static_cast<wchar_t>(simple_lower(c));
+        return out;
+    }
+    // Whether the key is there: made by a write, or holding a value (or a subkey's).
+    bool there(std::wstring_view key) const {
+        return std::ranges::any_of(keys, [&](const std::wstring& made) { return within(made, key); }) ||
+               std::ranges::any_of(values, [&](const auto& entry) { return within(entry.first.first, key); });
     }
     static bool same(std::wstring_view a, std::wstring_view b) {
         return a.size() == b.size() && std::ranges::equal(a, b, [](wchar_t x, wchar_t y) {
