@@ -1,3 +1,18 @@
+// The session's key, from the page's own address. Every request to the session carries it: a
+// fetch in its X-Tessarine-Key header, a beacon (which cannot set one) in its address. A session
+// without a key (a port file's) gets the requests as they are.
+{
+  const key = new URLSearchParams(location.search).get('key');
+  if (key) {
+    const send = window.fetch.bind(window);
+    window.fetch = (url, options = {}) =>
+      send(url, {...options, headers: {...options.headers, 'X-Tessarine-Key': key}});
+    const beacon = navigator.sendBeacon.bind(navigator);
+    navigator.sendBeacon = (url, data) =>
+      beacon(url + (url.includes('?') ? '&' : '?') + 'key=' + encodeURIComponent(key), data);
+  }
+}
+
 // Ends the session behind `api` and closes the window. A browser tab that no script opened stays
 // open; the session is over all the same, and the page says that the tab can go.
 async function closePage(api) {

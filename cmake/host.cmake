@@ -19,10 +19,11 @@ add_compile_options(${native_options})
 target_compile_options(tessarine_assets PRIVATE ${native_options})
 
 if(TESSARINE_FUZZ)
-    # The fuzzers reach the text routines, the server and the routes. The rest answers with
-    # std::expected, which this clang (14) does not get from the standard library it builds with.
+    # The fuzzers reach the text routines, the server, the page's texts and presence, and the
+    # routes. The rest answers with std::expected, which this clang (14) does not get from the
+    # standard library it builds with.
     list(FILTER portable_sources INCLUDE REGEX
-         "/src/(base|server)/|/src/[a-z]+/(routes|install_request|folder_picker)\\.cpp$")
+         "/src/(base|server)/|/src/page/page_(text|presence)\\.cpp$|/src/[a-z]+/(routes|install_request|folder_picker)\\.cpp$")
     set(posix_sources "")
 endif()
 add_library(tessarine_portable STATIC ${portable_sources} ${posix_sources})

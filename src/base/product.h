@@ -107,6 +107,21 @@ inline constexpr Fact kPageLock = "TessarineSetupPage";
 inline constexpr Fact kSetupPageTitle = Fact("Install ") + kName;
 inline constexpr Fact kUninstallPageTitle = Fact("Uninstall ") + kName;
 
+// The routes that the pages' server answers: the page itself, the product image, and each page's
+// API under its own prefix.
+inline constexpr Fact kPageRoute = "/";
+inline constexpr Fact kIconRoute = "/tessarine_icon.png";
+inline constexpr Fact kSetupApi = "/api/setup/";
+inline constexpr Fact kSetupScanRoute = kSetupApi + Fact("scan");
+inline constexpr Fact kSetupPickFolderRoute = kSetupApi + Fact("pick-folder");
+inline constexpr Fact kSetupInstallRoute = kSetupApi + Fact("install");
+inline constexpr Fact kSetupHeartbeatRoute = kSetupApi + Fact("heartbeat");
+inline constexpr Fact kSetupCloseRoute = kSetupApi + Fact("close");
+inline constexpr Fact kUninstallApi = "/api/uninstall/";
+inline constexpr Fact kUninstallRunRoute = kUninstallApi + Fact("run");
+inline constexpr Fact kUninstallHeartbeatRoute = kUninstallApi + Fact("heartbeat");
+inline constexpr Fact kUninstallCloseRoute = kUninstallApi + Fact("close");
+
 // The post-install script's file in the temporary folder: the prefix, a part of each install's
 // own, and the extension.
 inline constexpr Fact kPostInstallScriptPrefix = "tessarine_setup_post";

@@ -1,31 +1,17 @@
 #include <functional>
 #include <thread>
 
-#include "base/product.h"
 #include "base/text.h"
 #include "host/app_window.h"
-#include "host/files.h"
-#include "host/process.h"
 #include "host/registry.h"
-#include "host/shell.h"
-#include "host/system.h"
 #include "host/system_dll.h"
-#include "host/window_title.h"
 #include "host/windows.h"
 
 namespace tessarine::host {
 namespace {
 
-// Edge rewrites its Preferences after the first run, so an existing file stays as it is. A seed
-// that cannot be written only means that Edge shows its first-run pages.
-void seed_profile(const Path& profile) {
-    Files& files = system_files();
-    (void)make_folders(profile / L"Default", files);
-    (void)files.write_new(profile / L"First Run", "");
-    (void)files.write_new(profile / L"Default" / L"Preferences", kEdgePreferences);
-}
-
 struct WindowSearch {
+    TitleRule rule;                        // the windows it takes
     const std::function<void(HWND)>& act;  // done to the first window found
     HWND window = nullptr;                 // that window
 };
@@ -108,8 +94,7 @@ BOOL CALLBACK enum_windows_proc(HWND window, LPARAM context) {
     wchar_t title[kTitleBufferUnits] = {};
     int n = user32().get_window_text(window, title, static_cast<int>(kTitleBufferUnits));
     if (n <= 0) return TRUE;
-    if (!is_app_window_title(
-            utf8_from_wide(std::wstring_view(title, static_cast<std::size_t>(n))))) {
+    if (!search->rule(utf8_from_wide(std::wstring_view(title, static_cast<std::size_t>(n))))) {
         return TRUE;
     }
     search->act(window);
@@ -117,23 +102,21 @@ BOOL CALLBACK enum_windows_proc(HWND window, LPARAM context) {
     return FALSE;
 }
 
-// One pass over the top-level windows, doing `act` to the first one that is the product's. Gives
-// that window, null when none was found.
-HWND act_on_app_window(const std::function<void(HWND)>& act) {
-    WindowSearch search{.act = act};
+// One pass over the top-level windows, doing `act` to the first one whose title `rule` takes.
+// Gives that window, null when none was found.
+HWND act_on_window(TitleRule rule, const std::function<void(HWND)>& act) {
+    WindowSearch search{.rule = rule, .act = act};
     if (user32().enum_windows == nullptr) return nullptr;
     user32().enum_windows(enum_windows_proc, reinterpret_cast<LPARAM>(&search));
     return search.window;
 }
 
-bool act_on_first_app_window(const std::function<void(HWND)>& act) {
-    return act_on_app_window(act) != nullptr;
+bool act_on_first_window(TitleRule rule, const std::function<void(HWND)>& act) {
+    return act_on_window(rule, act) != nullptr;
 }
 
-bool bring_first_app_window_to_front() { return act_on_first_app_window(bring_to_front); }
-
 // About three seconds of tries, 30 ms apart: as long as Edge may take to show a new window.
-bool retry_for_app_window(const std::function<bool()>& try_once) {
+bool retry_for_window(const std::function<bool()>& try_once) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (try_once()) return true;
@@ -142,14 +125,12 @@ bool retry_for_app_window(const std::function<bool()>& try_once) {
 }
 
 // The theme is read once, when the watcher starts.
-void watch_app_window() {
+void watch_window(TitleRule rule) {
     const AppTheme theme = user_app_theme();
-    (void)retry_for_app_window([theme] { return theme_first_app_window(theme); });
+    (void)retry_for_window([rule, theme] { return theme_first_window(rule, theme); });
 }
 
 }  // namespace
-
-Path app_profile_directory() { return temp_directory() / product::kSetupEdgeProfile.wtext(); }
 
 AppTheme user_app_theme() {
     Result<RegistryValue> light = read_user_registry_value(
@@ -159,70 +140,17 @@ AppTheme user_app_theme() {
                : AppTheme::light;
 }
 
-std::vector<std::wstring> edge_arguments(std::string_view url, std::string_view window_size,
-                                         const Path& profile, AppTheme theme) {
-    return {
-        wide_from_utf8("--app=" + std::string(url)),
-        L"--new-window",
-        wide_from_utf8(window_size),
-        L"--user-data-dir=" + profile.native(),
-        L"--no-first-run",
-        L"--no-default-browser-check",
-        L"--disable-sync",
-        L"--no-service-autorun",
-        L"--disable-component-update",
-        L"--disable-background-networking",
-        L"--disable-features=Translate,msImplicitSignin,msEdgeAccountConsistency,"
-        L"msSignInConsistency,msEdgeFirstRunExperience,msUndersideButton",
-        L"--disable-extensions",
-        theme == AppTheme::dark ? L"--force-dark-mode" : L"--force-light-mode",
-    };
+void allow_foreground(std::optional<std::uint32_t> process) {
+    if (auto allow = user32().allow_set_foreground_window; allow != nullptr)
+        (void)allow(process ? static_cast<DWORD>(*process) : ASFW_ANY);
 }
 
-Path find_edge_path() {
-    for (const wchar_t* fixed :
-         {L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
-          L"C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe"}) {
-        if (kind_of(Path(fixed), system_files()) == Kind::file) return Path(fixed);
-    }
-    return Path(L"msedge.exe");
-}
-
-Result<std::uint32_t> launch_app_window(std::string_view url, std::string_view window_size) {
-    Path profile = app_profile_directory();
-    seed_profile(profile);
-    Path edge = find_edge_path();
-    auto allow_foreground = user32().allow_set_foreground_window;
-    // Granting the foreground is a courtesy to the window, also to the default browser's when
-    // there is no Edge; it may be refused.
-    if (allow_foreground != nullptr) (void)allow_foreground(ASFW_ANY);
-    if (edge.parent().empty()) {
-        auto found = search_program(edge.native());
-        if (!found) return std::unexpected(Error{"search_program", ERROR_FILE_NOT_FOUND});
-        edge = *found;
-    }
-    Result<std::uint32_t> id =
-        start_program(edge, edge_arguments(url, window_size, profile, user_app_theme()));
-    if (id && allow_foreground != nullptr) (void)allow_foreground(*id);
-    return id;
-}
-
-PageShown show_in_app_window(std::string_view url, std::string_view window_size) {
-    Result<std::uint32_t> edge = launch_app_window(url, window_size);
-    if (!edge) {
-        // Without Edge the page opens in the default browser, whose window is not the product's,
-        // so no watcher looks for it. Without a browser either, the session still serves, nobody
-        // connects, and it ends by its idle rule.
-        return {.default_browser = open_in_default_browser(url).has_value()};
-    }
-    return {.ok = start_window_watcher(), .browser_process_id = *edge};
-}
-
-int close_page_windows(std::optional<std::uint32_t> browser_process) {
+int close_windows_titled(TitleRule rule, std::optional<std::uint32_t> process) {
     struct Search {
+        TitleRule rule;
         std::optional<std::uint32_t> process;
         int asked = 0;
-    } search{browser_process};
+    } search{rule, process};
     const User32& functions = user32();
     if (functions.enum_windows == nullptr || functions.post_message == nullptr) return 0;
     functions.enum_windows(
@@ -236,7 +164,7 @@ int close_page_windows(std::optional<std::uint32_t> browser_process) {
             wchar_t title[kTitleBufferUnits] = {};
             int n = functions.get_window_text(window, title, static_cast<int>(kTitleBufferUnits));
             std::wstring_view text(title, n > 0 ? static_cast<std::size_t>(n) : 0);
-            if (!is_page_title(utf8_from_wide(text))) return TRUE;
+            if (!search.rule(utf8_from_wide(text))) return TRUE;
             if (functions.post_message(window, WM_CLOSE, 0, 0)) ++search.asked;
             return TRUE;
         },
@@ -244,23 +172,25 @@ int close_page_windows(std::optional<std::uint32_t> browser_process) {
     return search.asked;
 }
 
-bool start_window_watcher() {
+bool start_window_watcher(TitleRule rule) {
     try {
-        std::thread(watch_app_window).detach();
+        std::thread(watch_window, rule).detach();
         return true;
     } catch (const std::system_error&) {
         return false;
     }
 }
 
-void* find_app_window() {
-    return act_on_app_window([](HWND) {});
+void* find_window(TitleRule rule) {
+    return act_on_window(rule, [](HWND) {});
 }
 
-bool theme_first_app_window(AppTheme theme) {
-    return act_on_first_app_window([theme](HWND window) { apply_caption_theme(window, theme); });
+bool theme_first_window(TitleRule rule, AppTheme theme) {
+    return act_on_first_window(rule, [theme](HWND window) { apply_caption_theme(window, theme); });
 }
 
-bool bring_app_window_to_front() { return retry_for_app_window(bring_first_app_window_to_front); }
+bool bring_window_to_front(TitleRule rule) {
+    return retry_for_window([rule] { return act_on_first_window(rule, bring_to_front); });
+}
 
 }  // namespace tessarine::host

@@ -7,7 +7,7 @@
 #include "host/log.h"
 #include "host/system.h"
 #include "host/system_machine.h"
-#include "server/page_text.h"
+#include "page/page_text.h"
 #include "setup/repair.h"
 #include "setup/session.h"
 #include "setup/silent_install.h"

@@ -3,7 +3,7 @@
 #include "base/field_reader.h"
 #include "base/text.h"
 #include "base/windows_path.h"
-#include "server/page_text.h"
+#include "page/page_text.h"
 
 namespace tessarine {
 

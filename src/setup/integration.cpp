@@ -4,8 +4,8 @@
 #include <array>
 
 #include "base/text.h"
-#include "server/page_text.h"
 #include "base/windows_path.h"
+#include "page/page_text.h"
 
 namespace tessarine {
 namespace {

@@ -732,7 +732,7 @@ TEST_F(Uninstall, PageRunStopsTheOthersCleansUpAndCloseRemovesTheProgram) {
     auto edge = wait_for_edge_start(sandbox_.edge_log(), 20s);
     ASSERT_TRUE(edge);
     EXPECT_THAT(*edge, testing::Contains("--window-size=540,520"));
-    auto port = app_port(*edge);
+    auto port = app_address(*edge);
     ASSERT_TRUE(port) << testing::PrintToString(*edge);
 
     std::string reply =
@@ -812,7 +812,7 @@ TEST_F(Uninstall, PageRunReportsWhatTheWipeDeletedAndWhatItDidNot) {
         auto page = start_uninstall_page(program, sandbox);
         ASSERT_TRUE(page);
         Process* session = &page->process;
-        const std::optional<std::uint16_t> port = page->port;
+        const std::optional<PageAddress> port = page->port;
 
         std::string reply =
             talk(*port, request("POST", "/api/uninstall/run", R"({"wipeDocs":true})")).value_or("");

@@ -3,6 +3,7 @@
 import { accessSync, constants } from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { withoutKey } from './proxy.mjs';
 
 export const SETUP_WINDOW = { width: 560, height: 640 };
 export const UNINSTALL_WINDOW = { width: 540, height: 520 };
@@ -52,7 +53,7 @@ export async function openPage(browser, viewport) {
         const url = new URL(request.url());
         requests.push({
             method: request.method(),
-            path: url.pathname + url.search,
+            path: withoutKey(url.pathname + url.search).path,  // as the session's routes see it
             body: request.postData(),
             headers: request.headers(),
             type: request.resourceType(),

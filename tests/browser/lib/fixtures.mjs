@@ -20,7 +20,7 @@ async function open(t, browser, { name, prepare, environment, relay, start, view
     if (relay) relayed = await startRelay(session.port);
     const opened = await openPage(browser, viewport);
     context = opened.context;
-    await opened.page.goto(relayed ? relayed.url : session.url);
+    await opened.page.goto(relayed ? relayed.url + new URL(session.url).search : session.url);
     await ready(opened.page);
     return { sandbox, session, relay: relayed, ...opened };
 }

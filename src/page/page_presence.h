@@ -7,13 +7,14 @@
 #include <chrono>
 #include <string_view>
 
+#include "server/serve_loop.h"
+
 namespace tessarine {
 
-inline constexpr std::chrono::seconds kIdleAfterConnection{10};
 // Three of a hidden page's throttled wake-ups, about a minute apart.
 inline constexpr std::chrono::seconds kIdleWhileHidden{180};
 
-class PagePresence {
+class PagePresence final : public QuietLimit {
 public:
     // A heartbeat's target: "hidden=1" in it says that the page is hidden, "gone=1" that it is
     // being unloaded; any other heartbeat comes from a page in view.
@@ -24,7 +25,7 @@ public:
     void heard_leaving();
 
     // How long the session waits after the last connection before its idle rule ends it.
-    [[nodiscard]] std::chrono::seconds quiet_limit() const {
+    [[nodiscard]] std::chrono::seconds quiet_limit() const override {
         return hidden_ ? kIdleWhileHidden : kIdleAfterConnection;
     }
 

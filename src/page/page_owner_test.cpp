@@ -1,4 +1,4 @@
-#include "host/page_owner.h"
+#include "page/page_owner.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 
 #include "assets/embedded.h"
 #include "base/product.h"
-#include "host/page_lock_name.h"
-#include "host/window_title.h"
-#include "server/page_text.h"
+#include "page/page_lock_name.h"
+#include "page/page_text.h"
+#include "page/window_title.h"
 
-namespace tessarine::host {
+namespace tessarine {
 namespace {
 
 PageOwner owner(std::string version, std::uint64_t index) {
@@ -20,7 +20,7 @@ PageOwner owner(std::string version, std::uint64_t index) {
             .process_id = 4242,
             .browser_process_id = 77,
             .port = 50123,
-            .uninstall = true};
+            .kind = PageKind::uninstall};
 }
 
 TEST(PageOwner, ReadsBackWhatWasWrittenAndRefusesWhatIsNotABlock) {
@@ -29,12 +29,26 @@ TEST(PageOwner, ReadsBackWhatWasWrittenAndRefusesWhatIsNotABlock) {
     ASSERT_EQ(bytes.size(), kPageOwnerBytes);
     EXPECT_EQ(decode_page_owner(bytes), written);
     // The page's place, in a browser tab, travels with the page's kind.
-    for (bool uninstall : {false, true}) {
+    for (PageKind kind : {PageKind::setup, PageKind::uninstall}) {
         PageOwner in_tab = written;
-        in_tab.uninstall = uninstall;
+        in_tab.kind = kind;
         in_tab.default_browser = true;
         EXPECT_EQ(decode_page_owner(encode_page_owner(in_tab)), in_tab);
     }
+    // The key travels beside the port; a block of a build from before the key (its first 64
+    // bytes, which such a build reads of a newer block too) has none.
+    PageOwner keyed = written;
+    keyed.key = "AbCdEfGhIjKlMnOpQrStUv-_";
+    const std::string keyed_bytes = encode_page_owner(keyed);
+    EXPECT_EQ(decode_page_owner(keyed_bytes), keyed);
+    EXPECT_EQ(keyed_bytes.substr(64, 25), keyed.key + '\0');
+    std::optional<PageOwner> earlier = decode_page_owner(keyed_bytes.substr(0, 64));
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->key, "");
+    EXPECT_EQ(earlier->port, written.port);
+    std::string unended_key = keyed_bytes;
+    for (std::size_t i = 64; i < unended_key.size(); ++i) unended_key[i] = 'k';
+    EXPECT_FALSE(decode_page_owner(unended_key)) << "a key text without its end";
     EXPECT_EQ(page_owner_name(L"C:\\Users\\Ann\\AppData\\Local"),
               page_lock_name(L"C:\\Users\\Ann\\AppData\\Local") + L"-owner");
 
@@ -87,13 +101,18 @@ TEST(PageOwner, ANewerSetupOrAnotherFileTakesOverAndTheSameProgramGivesWay) {
 
 TEST(PageOwner, TheCloseRequestIsThePagesOwn) {
     PageOwner setup = owner("1.0.0", 1);
-    setup.uninstall = false;
+    setup.kind = PageKind::setup;
     EXPECT_EQ(page_close_request(setup),
               "POST /api/setup/close?explicit=1 HTTP/1.1\r\nHost: 127.0.0.1:50123\r\n"
               "Content-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(page_close_request(owner("1.0.0", 1)),
               "POST /api/uninstall/close HTTP/1.1\r\nHost: 127.0.0.1:50123\r\n"
               "Content-Length: 0\r\nConnection: close\r\n\r\n");
+    PageOwner keyed = owner("1.0.0", 1);
+    keyed.key = "k3y";
+    EXPECT_EQ(page_close_request(keyed),
+              "POST /api/uninstall/close HTTP/1.1\r\nHost: 127.0.0.1:50123\r\n"
+              "X-Tessarine-Key: k3y\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
 // A newer setup closes an older page's window by its title, which the page's own <title> gives,
@@ -119,4 +138,4 @@ TEST(PageOwner, ThePagesTitlesAreTheOnesItClosesBy) {
 }
 
 }  // namespace
-}  // namespace tessarine::host
+}  // namespace tessarine

@@ -1,4 +1,4 @@
-#include "host/page_lock_name.h"
+#include "page/page_lock_name.h"
 
 #include <cstdint>
 
@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "base/windows_path.h"
 
-namespace tessarine::host {
+namespace tessarine {
 namespace {
 
 // The folder as the Windows path parser reads it, written back with one backslash between its
@@ -41,4 +41,4 @@ std::wstring page_lock_name(std::wstring_view localappdata) {
            wide_from_utf8(hex_digits(hash, 16));
 }
 
-}  // namespace tessarine::host
+}  // namespace tessarine

@@ -1,16 +1,12 @@
 #pragma once
 
 // Recognising the product's Edge window by its title. Pure text tests; reading titles from the
-// window manager lives with the window watcher.
+// window manager (host/app_window.h, kTitleBufferUnits long at most) lives with the window
+// watcher.
 
-#include <cstddef>
 #include <string_view>
 
-namespace tessarine::host {
-
-// The title buffer handed to GetWindowTextW, in UTF-16 code units. One unit is the terminating
-// zero, so a title is read with at most 511 units.
-inline constexpr std::size_t kTitleBufferUnits = 512;
+namespace tessarine {
 
 // Whether a window with this UTF-8 title is taken for the product's window. The first rule that
 // applies decides:
@@ -30,4 +26,4 @@ bool is_app_window_title(std::string_view utf8_title);
 // closes an open page.
 bool is_page_title(std::string_view utf8_title);
 
-}  // namespace tessarine::host
+}  // namespace tessarine

@@ -5,15 +5,15 @@
 #include <optional>
 #include <string>
 
-#include "host/page_lock.h"
 #include "host/system.h"
+#include "page/page_lock.h"
 
-namespace tessarine::host {
+namespace tessarine {
 namespace {
 
 // A folder name of this test run's own, so that no other test program shares the lock.
 std::wstring own_folder(std::wstring_view which) {
-    return L"Z:\\page-lock-test-" + std::to_wstring(current_process_id()) + L"\\" +
+    return L"Z:\\page-lock-test-" + std::to_wstring(host::current_process_id()) + L"\\" +
            std::wstring(which);
 }
 
@@ -39,4 +39,4 @@ TEST(PageLock, IsHeldUntilReleasedAndIsOnePerFolder) {
 }
 
 }  // namespace
-}  // namespace tessarine::host
+}  // namespace tessarine

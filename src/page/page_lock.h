@@ -1,15 +1,18 @@
 // One page per user at a time: a session that shows a page holds a named mutex for its life, and
 // a second start that finds it held gives way to the open page, unless it is a newer setup, which
-// takes over (host/page_owner.h).
+// takes over (page/page_owner.h).
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string_view>
 
-#include "host/page_owner.h"
+#include "host/machine.h"
+#include "host/named_mutex.h"
+#include "host/shared_block.h"
+#include "page/page_kind.h"
+#include "page/page_owner.h"
 
-namespace tessarine::host {
+namespace tessarine {
 
 class PageLock {
 public:
@@ -17,10 +20,6 @@ public:
     // cannot be made for any other reason is taken as free (an empty lock): a second page is
     // better than none.
     [[nodiscard]] static std::optional<PageLock> take(std::wstring_view localappdata);
-
-    PageLock(PageLock&&) noexcept;
-    PageLock& operator=(PageLock&&) noexcept;
-    ~PageLock();
 
     // Lets the next start take the lock while this session goes on.
     void release();
@@ -30,21 +29,21 @@ public:
     void announce(const PageOwner& owner);
 
 private:
-    // The platform's hold on the name: on Windows the mutex, which lives as long as a handle to
-    // it is open, so that closing ours is what frees the name.
-    struct Held;
-    explicit PageLock(std::unique_ptr<Held> held);
-    std::unique_ptr<Held> held_;  // empty once released
+    PageLock(host::NamedMutex mutex, std::wstring owner_name)
+        : mutex_(std::move(mutex)), owner_name_(std::move(owner_name)) {}
+    std::optional<host::NamedMutex> mutex_;  // empty once released
+    std::wstring owner_name_;
+    std::optional<host::SharedBlock> owner_;  // the block of page_owner_name, once announced
 };
 
 // This PageOwner for the running program: its version, program file and process, no port yet.
-[[nodiscard]] PageOwner this_page_owner(bool uninstall);
+[[nodiscard]] PageOwner this_page_owner(PageKind kind);
 
 // This user's lock (named after LOCALAPPDATA), for a session about to show a page. When another
 // session holds it and answer_held_lock says to take over, that session is asked to close (its
 // close route and its page window), and the lock is waited for, about fifteen seconds at most.
 // Otherwise, or when the wait runs out, the open session's window is brought to the front, if it
 // shows up within about three seconds, and there is nothing: the start has nothing more to do.
-[[nodiscard]] std::optional<PageLock> take_page_lock(bool uninstall);
+[[nodiscard]] std::optional<PageLock> take_page_lock(host::Machine& machine, PageKind kind);
 
-}  // namespace tessarine::host
+}  // namespace tessarine

@@ -1,4 +1,4 @@
-#include "host/page_lock_name.h"
+#include "page/page_lock_name.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "base/text.h"
 
-namespace tessarine::host {
+namespace tessarine {
 namespace {
 
 TEST(PageLockName, IsOnePerFolderAsWindowsNamesIt) {
@@ -35,5 +35,12 @@ TEST(PageLockName, IsOnePerFolderAsWindowsNamesIt) {
               page_lock_name(L"Z:\\tmp\\sandbox-2\\Local"));
 }
 
+// Every version of the program finds an open page by this name, so it never changes: a build that
+// spelt it otherwise would open a second page beside an older one's, and never take it over.
+TEST(PageLockName, IsPinnedAcrossVersions) {
+    EXPECT_EQ(page_lock_name(L"C:\\Users\\Ann\\AppData\\Local"),
+              L"Local\\TessarineSetupPage-50569ee767d03d83");
+}
+
 }  // namespace
-}  // namespace tessarine::host
+}  // namespace tessarine

@@ -1,11 +1,11 @@
-#include "server/page_text.h"
+#include "page/page_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
-#include "host/window_title.h"
+#include "page/window_title.h"
 
 namespace tessarine {
 namespace {
@@ -80,7 +80,7 @@ TEST(PageText, FillsSeveralPlaceholdersInOnePass) {
 TEST(PageText, EveryWindowTitleIsKnownForTheProducts) {
     for (std::size_t l = 0; l < assets::language_tags().size(); ++l) {
         for (Text title : {Text::setup_title, Text::uninstall_title}) {
-            EXPECT_TRUE(host::is_app_window_title(assets::text(static_cast<Language>(l), title)))
+            EXPECT_TRUE(is_app_window_title(assets::text(static_cast<Language>(l), title)))
                 << assets::language_tags()[l];
         }
     }

@@ -1,4 +1,4 @@
-#include "host/window_title.h"
+#include "page/window_title.h"
 
 #include <array>
 
@@ -6,7 +6,7 @@
 #include "base/product.h"
 #include "base/text.h"
 
-namespace tessarine::host {
+namespace tessarine {
 namespace {
 
 constexpr std::string_view kProductName = product::kName.text();
@@ -38,4 +38,4 @@ bool is_page_title(std::string_view utf8_title) {
     return false;
 }
 
-}  // namespace tessarine::host
+}  // namespace tessarine

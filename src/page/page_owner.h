@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace tessarine::host {
+#include "page/page_kind.h"
+
+namespace tessarine {
 
 // What a session that holds the lock tells a later start about itself, in a small named memory
 // block beside the lock: which program it is and how to ask it to close.
@@ -21,10 +23,13 @@ struct PageOwner {
     std::uint32_t process_id = 0;
     std::uint32_t browser_process_id = 0;  // the Edge that shows its page; 0 while none
     std::uint16_t port = 0;                // its loopback server; 0 until it listens
-    bool uninstall = false;                // the uninstall page, else the setup page
+    PageKind kind = PageKind::setup;       // which page it shows
     // Its page is a tab of the user's default browser (no Edge), which has no window of the
     // product's to bring to the front: a start that gives way opens the page's address there.
     bool default_browser = false;
+    // The session key that its page's address carries, at most 31 characters; empty for a build
+    // from before the key.
+    std::string key;
     bool operator==(const PageOwner&) const = default;
 };
 
@@ -32,10 +37,13 @@ struct PageOwner {
 std::wstring page_owner_name(std::wstring_view localappdata);
 
 // The block's bytes: a marker, the fields in a fixed little-endian layout, the version text
-// padded with zeros. kPageOwnerBytes long.
-inline constexpr std::size_t kPageOwnerBytes = 64;
+// padded with zeros, then the key text padded with zeros. kPageOwnerBytes long; a build from
+// before the key wrote only the first kEarlierPageOwnerBytes, and reads only those of a block.
+inline constexpr std::size_t kPageOwnerBytes = 96;
+inline constexpr std::size_t kEarlierPageOwnerBytes = 64;
 std::string encode_page_owner(const PageOwner& owner);
-// Nothing for bytes that are not such a block (too short, no marker, a version without its end).
+// Nothing for bytes that are not such a block (neither size, no marker, a version or a key
+// without its end). An earlier build's block has no key.
 std::optional<PageOwner> decode_page_owner(std::string_view bytes);
 
 // Orders two version texts by their dot-separated numbers ("1.10.0" after "1.9.2"; a missing
@@ -54,7 +62,8 @@ enum class HeldLockAnswer {
 // older one gives way to a newer page.
 HeldLockAnswer answer_held_lock(const PageOwner& mine, const std::optional<PageOwner>& holder);
 
-// The request that asks the holder's session to close through its own close route.
+// The request that asks the holder's session to close through its own close route, with its key
+// when it has one.
 std::string page_close_request(const PageOwner& holder);
 
-}  // namespace tessarine::host
+}  // namespace tessarine

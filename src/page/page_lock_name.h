@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tessarine::host {
+namespace tessarine {
 
 // "Local\" (the logon session's namespace), the product's lock name and a hash of this user's
 // LOCALAPPDATA in 16 hexadecimal digits, so that two users, or two test profiles of one user,
@@ -12,4 +12,4 @@ namespace tessarine::host {
 // (either slash, no separators at its end), and taken without regard to ASCII letter case.
 std::wstring page_lock_name(std::wstring_view localappdata);
 
-}  // namespace tessarine::host
+}  // namespace tessarine

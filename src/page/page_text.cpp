@@ -1,4 +1,4 @@
-#include "server/page_text.h"
+#include "page/page_text.h"
 
 #include <algorithm>
 

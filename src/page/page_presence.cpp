@@ -1,4 +1,4 @@
-#include "server/page_presence.h"
+#include "page/page_presence.h"
 
 namespace tessarine {
 

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "base/text.h"
-#include "host/app_window.h"
 #include "host/system.h"
 #include "host/windows.h"
+#include "page/app_window.h"
 #include "support/fs_path.h"
 
-namespace tessarine::host {
+namespace tessarine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -229,7 +229,7 @@ std::optional<std::uint32_t> run_child(
     std::chrono::milliseconds limit) {
     std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved;
     for (const auto& [name, value] : variables) {
-        saved.emplace_back(name, environment_variable(name));
+        saved.emplace_back(name, host::environment_variable(name));
         SetEnvironmentVariableW(name.c_str(), value.c_str());
     }
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
@@ -264,18 +264,19 @@ std::optional<std::uint32_t> run_child(
 }
 
 TEST(WindowWatcherWin, TreatsTheTopmostVisibleMatchAndStopsThere) {
-    if (environment_variable(kChildVariable)) {
-        std::optional<std::wstring> log = environment_variable(kDwmLogVariable);
+    if (host::environment_variable(kChildVariable)) {
+        std::optional<std::wstring> log = host::environment_variable(kDwmLogVariable);
         ASSERT_TRUE(log && !log->empty());
         check_cases_in_this_process(*log);
         return;
     }
 
     const std::wstring id = std::to_wstring(GetCurrentProcessId());
-    const fs::path log = test::to_fs(temp_directory()) / (L"tessarine-watcher-dwm-" + id + L".log");
+    const fs::path log =
+        test::to_fs(host::temp_directory()) / (L"tessarine-watcher-dwm-" + id + L".log");
     const fs::path output =
-        test::to_fs(temp_directory()) / (L"tessarine-watcher-output-" + id + L".txt");
-    Result<Path> self = running_program_path();
+        test::to_fs(host::temp_directory()) / (L"tessarine-watcher-output-" + id + L".txt");
+    host::Result<Path> self = host::running_program_path();
     ASSERT_TRUE(self);
     std::optional<std::uint32_t> status =
         run_child(test::to_fs(*self),
@@ -294,4 +295,4 @@ TEST(WindowWatcherWin, TreatsTheTopmostVisibleMatchAndStopsThere) {
 }
 
 }  // namespace
-}  // namespace tessarine::host
+}  // namespace tessarine

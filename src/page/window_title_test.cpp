@@ -1,4 +1,4 @@
-#include "host/window_title.h"
+#include "page/window_title.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "base/text.h"
+#include "host/app_window.h"
 
-namespace tessarine::host {
+namespace tessarine {
 namespace {
 
 struct TitleCase {
@@ -58,10 +59,10 @@ TEST(IsAppWindowTitle, AppliesTheRulesInOrder) {
 }
 
 // The part of `title` that GetWindowTextW delivers into the watcher's title buffer: at most the
-// first kTitleBufferUnits - 1 code units. The cut may leave half of a surrogate pair at the end;
-// the lossy conversion to UTF-8 then turns it into U+FFFD, as it does for the real call.
+// first host::kTitleBufferUnits - 1 code units. The cut may leave half of a surrogate pair at the
+// end; the lossy conversion to UTF-8 then turns it into U+FFFD, as it does for the real call.
 std::wstring_view cut_window_title(std::wstring_view title) {
-    return title.substr(0, std::min(title.size(), kTitleBufferUnits - 1));
+    return title.substr(0, std::min(title.size(), host::kTitleBufferUnits - 1));
 }
 
 // What the window watcher does with a title: cut it as the title buffer does, then test the
@@ -73,13 +74,14 @@ bool title_matches(const std::wstring& title) {
 TEST(CutWindowTitle, KeepsAtMostTheFirst511Units) {
     EXPECT_EQ(cut_window_title(L""), L"");
     EXPECT_EQ(cut_window_title(L"Install Tessarine"), L"Install Tessarine");
-    const std::wstring full(kTitleBufferUnits - 1, L'x');
+    const std::wstring full(host::kTitleBufferUnits - 1, L'x');
     EXPECT_EQ(cut_window_title(full), full);
     EXPECT_EQ(cut_window_title(full + L"yz"), full);
 
     // The suffix rule sees only what fits into the buffer.
     const std::wstring suffix = L" Tessarine";
-    const std::wstring fits = std::wstring(kTitleBufferUnits - 1 - suffix.size(), L'x') + suffix;
+    const std::wstring fits =
+        std::wstring(host::kTitleBufferUnits - 1 - suffix.size(), L'x') + suffix;
     EXPECT_TRUE(title_matches(fits));
     EXPECT_FALSE(title_matches(L"x" + fits));
     EXPECT_FALSE(title_matches(std::wstring(600, L'x') + suffix));
@@ -89,13 +91,13 @@ TEST(CutWindowTitle, HalfASurrogatePairBecomesAReplacement) {
     if constexpr (sizeof(wchar_t) != 2) {
         GTEST_SKIP() << "wchar_t is not UTF-16 here";
     } else {
-        std::wstring title(kTitleBufferUnits - 2, L'x');
+        std::wstring title(host::kTitleBufferUnits - 2, L'x');
         title += static_cast<wchar_t>(0xD83D);
         title += static_cast<wchar_t>(0xDE00);
         const std::string text = utf8_from_wide(cut_window_title(title));
-        EXPECT_EQ(text, std::string(kTitleBufferUnits - 2, 'x') + "\xEF\xBF\xBD");
+        EXPECT_EQ(text, std::string(host::kTitleBufferUnits - 2, 'x') + "\xEF\xBF\xBD");
     }
 }
 
 }  // namespace
-}  // namespace tessarine::host
+}  // namespace tessarine
