@@ -54,8 +54,9 @@ set_tests_properties(include_order_refuses_an_upward_include PROPERTIES
                      PASS_REGULAR_EXPRESSION "host may not include storage")
 
 # Rules of the product's sources that the compiler does not check, each with a source that breaks
-# it: no std::filesystem, and no default argument that reaches the system.
-foreach(rule IN ITEMS filesystem system_defaults)
+# it: no std::filesystem, no default argument that reaches the system, and no call that links the
+# C library's formatter into the executable.
+foreach(rule IN ITEMS filesystem system_defaults formatter)
     add_test(NAME sources_${rule}
              COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}" -DCHECK=${rule}
                      -P "${CMAKE_SOURCE_DIR}/cmake/check_sources.cmake")
@@ -65,6 +66,8 @@ foreach(rule IN ITEMS filesystem system_defaults)
 endforeach()
 set_tests_properties(sources_filesystem_refuses_a_breach PROPERTIES
                      PASS_REGULAR_EXPRESSION "src/storage/walk.cpp: #include <filesystem>")
+set_tests_properties(sources_formatter_refuses_a_breach PROPERTIES
+                     PASS_REGULAR_EXPRESSION "src/host/process_id.cpp: std::to_wstring\\(")
 set_tests_properties(sources_system_defaults_refuses_a_breach PROPERTIES
                      PASS_REGULAR_EXPRESSION "src/setup/course.h: = host::system_files\\(\\)")
 
