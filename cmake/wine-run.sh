@@ -25,7 +25,7 @@ mkdir -p "$build_dir/wine"
 (
     flock 9
     # The marker names the prefix's make-up: a prefix made before a change to it is made again.
-    ready="$WINEPREFIX/.tessarine-ready-3"
+    ready="$WINEPREFIX/.tessarine-ready-4"
     if [ ! -e "$ready" ]; then
         rm -rf "$WINEPREFIX"
         # No Mono or Gecko: nothing here needs them, and there is no network to fetch them.
@@ -36,10 +36,12 @@ mkdir -p "$build_dir/wine"
         # fails. Windows has no such process, so the prefix does without it.
         wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f >/dev/null 2>&1
         wineserver --wait
-        # wineboot links the profile's Desktop to the Linux home folder; the desktop shortcuts that
-        # the tests make belong in the prefix, so its Desktop is a folder of its own.
-        for desktop in "$WINEPREFIX"/drive_c/users/*/Desktop; do
-            if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
+        # wineboot links the profile's known folders (Desktop, Documents, Downloads, Music,
+        # Pictures, Videos, Templates) to the Linux home folder or its XDG folders. What the tests
+        # put there (shortcuts, boards, a folder of the user's) belongs in the prefix, so each of
+        # them becomes a folder of its own.
+        find "$WINEPREFIX/drive_c/users" -type l -print0 | while IFS= read -r -d '' link; do
+            rm "$link" && mkdir "$link"
         done
         touch "$ready"
     fi

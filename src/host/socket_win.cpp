@@ -38,10 +38,14 @@ public:
     }
 
     void write(std::string_view bytes) override {
-        make_blocking();
         while (!bytes.empty()) {
             int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
             int n = send(socket_, bytes.data(), chunk, 0);
+            // A reply that fits the socket's buffer goes at once; the rest waits for the client.
+            if (n == SOCKET_ERROR && !blocking_ && WSAGetLastError() == WSAEWOULDBLOCK) {
+                make_blocking();
+                continue;
+            }
             if (n == SOCKET_ERROR || n <= 0) return;
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
@@ -65,8 +69,9 @@ public:
     }
 
 private:
-    // The reply is written whole: the socket waits for the client from here on, a bounded time
-    // for each send. Should the switch fail, sends that would wait fail, and the reply is cut.
+    // The reply is written whole: once the client's buffer is full the socket waits for it, a
+    // bounded time for each send. Should the switch fail, sends that would wait fail, and the
+    // reply is cut.
     void make_blocking() {
         if (blocking_) return;
         blocking_ = true;

@@ -23,9 +23,8 @@ std::wstring folder_text(std::wstring_view folder) {
     return text;
 }
 
-}  // namespace
-
-std::wstring page_lock_name(std::wstring_view localappdata) {
+// "Local\\", the lock's own name, a hyphen and the folder's hash.
+std::wstring user_lock_name(std::wstring_view lock, std::wstring_view localappdata) {
     // 64-bit FNV-1a over the UTF-16 code units, low byte first.
     std::uint64_t hash = 0xcbf29ce484222325;
     auto mix = [&](unsigned byte) {
@@ -37,8 +36,17 @@ std::wstring page_lock_name(std::wstring_view localappdata) {
         mix(static_cast<unsigned>(unit) & 0xFF);
         mix((static_cast<unsigned>(unit) >> 8) & 0xFF);
     }
-    return L"Local\\" + std::wstring(product::kPageLock.wtext()) + L"-" +
-           wide_from_utf8(hex_digits(hash, 16));
+    return L"Local\\" + std::wstring(lock) + L"-" + wide_from_utf8(hex_digits(hash, 16));
+}
+
+}  // namespace
+
+std::wstring page_lock_name(std::wstring_view localappdata) {
+    return user_lock_name(product::kPageLock.wtext(), localappdata);
+}
+
+std::wstring install_lock_name(std::wstring_view localappdata) {
+    return user_lock_name(product::kInstallLock.wtext(), localappdata);
 }
 
 }  // namespace tessarine

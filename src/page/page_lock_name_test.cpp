@@ -33,6 +33,9 @@ TEST(PageLockName, IsOnePerFolderAsWindowsNamesIt) {
     EXPECT_NE(page_lock_name(L"C:\\Users\\\u00c5sa"), page_lock_name(L"C:\\Users\\\u00e5sa"));
     EXPECT_NE(page_lock_name(L"Z:\\tmp\\sandbox-1\\Local"),
               page_lock_name(L"Z:\\tmp\\sandbox-2\\Local"));
+    // The install lock is another mutex, named for the same folder the same way.
+    EXPECT_EQ(install_lock_name(L"c:/users/ann/appdata/local/"),
+              L"Local\\TessarineInstall-" + base.substr(prefix.size()));
 }
 
 // Every version of the program finds an open page by this name, so it never changes: a build that

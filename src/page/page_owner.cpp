@@ -35,23 +35,6 @@ std::uint64_t get(std::string_view bytes, std::size_t at, std::size_t size) {
     return value;
 }
 
-// The number at the start of `text`, and the rest after its dot.
-std::uint64_t next_number(std::string_view& text) {
-    std::uint64_t number = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && text[i] != '.'; ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            number = 0;
-            i = text.find('.', i);
-            if (i == std::string_view::npos) i = text.size();
-            break;
-        }
-        number = number * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    }
-    text.remove_prefix(i < text.size() ? i + 1 : text.size());
-    return number;
-}
-
 }  // namespace
 
 std::wstring page_owner_name(std::wstring_view localappdata) {
@@ -98,15 +81,6 @@ std::optional<PageOwner> decode_page_owner(std::string_view bytes) {
     owner.program_volume = static_cast<std::uint32_t>(get(bytes, 16, 4));
     owner.program_index = get(bytes, 20, 8);
     return owner;
-}
-
-int compare_versions(std::string_view a, std::string_view b) {
-    while (!a.empty() || !b.empty()) {
-        std::uint64_t x = next_number(a);
-        std::uint64_t y = next_number(b);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return 0;
 }
 
 HeldLockAnswer answer_held_lock(const PageOwner& mine, const std::optional<PageOwner>& holder) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/product_stamp.h"
 #include "page/page_kind.h"
 
 namespace tessarine {
@@ -46,10 +47,6 @@ std::string encode_page_owner(const PageOwner& owner);
 // without its end). An earlier build's block has no key.
 std::optional<PageOwner> decode_page_owner(std::string_view bytes);
 
-// Orders two version texts by their dot-separated numbers ("1.10.0" after "1.9.2"; a missing
-// number counts as 0). Negative, zero or positive, as a before, equal to or after b. A part that is
-// not a number compares as 0.
-int compare_versions(std::string_view a, std::string_view b);
 
 enum class HeldLockAnswer {
     give_way,   // bring the open page to the front and end

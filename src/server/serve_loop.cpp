@@ -141,10 +141,15 @@ void serve_loop(Listener& listener, const StopFlag& stop, const ServeOptions& op
                 if (accepted.failed) return;
                 if (!accepted.connection) break;
                 if (full) open.erase(droppable(open, now));
-                open.push_back({.connection = std::move(accepted.connection),
-                                .received = {},
-                                .accepted = now,
-                                .heard = now});
+                Open fresh{.connection = std::move(accepted.connection),
+                           .received = {},
+                           .accepted = now,
+                           .heard = now};
+                // The request has often arrived with the connection: read it without another
+                // wait.
+                fresh.closed =
+                    fresh.connection->read_available(fresh.received) == Connection::Read::closed;
+                open.push_back(std::move(fresh));
             }
         }
 

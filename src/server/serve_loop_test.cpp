@@ -171,13 +171,14 @@ TEST(ServeLoop, EndsRightAfterTheRequestThatSetTheStopFlag) {
                request_at(2s, "waiting", "/api/setup/heartbeat")});
     EXPECT_EQ(run.targets,
               (std::vector<std::string>{"/api/setup/heartbeat", "/api/setup/close?explicit=1"}));
-    // Each request answered once it is whole; the one that arrived with the close is read but
-    // never answered.
+    // Each connection read as it is accepted, each request answered once it is whole; the one
+    // that arrived with the close is read but never answered.
     EXPECT_EQ(run.world.events,
               (std::vector<std::string>{"accept first", "read first", "write first HTTP/1.1 200 OK",
-                                        "close first", "accept close", "accept waiting",
-                                        "read close", "read waiting", "write close HTTP/1.1 200 OK",
-                                        "close close", "close waiting"}));
+                                        "close first", "accept close", "read close",
+                                        "accept waiting", "read waiting",
+                                        "write close HTTP/1.1 200 OK", "close close",
+                                        "close waiting"}));
     EXPECT_EQ(run.world.ended, 2s);
 }
 
@@ -301,7 +302,7 @@ TEST(ServeLoop, AConnectionThatSendsNothingIsClosedUnansweredButCounts) {
     // silent is given up after five seconds of silence, and counts then.
     const Case cases[] = {
         {false, {"accept mute", "read mute", "close mute"}, 26s},
-        {true, {"accept mute", "close mute"}, 31s},
+        {true, {"accept mute", "read mute", "close mute"}, 31s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.falls_silent ? "falls silent" : "closes");
@@ -359,11 +360,9 @@ TEST(ServeLoop, ASlowHandlerDoesNotTripTheIdleRule) {
                request_at(10s, "heartbeat", "/api/setup/heartbeat")});
     EXPECT_EQ(run.targets,
               (std::vector<std::string>{"/api/setup/pick-folder", "/api/setup/heartbeat"}));
-    // Waits at 0 to 4 s find nobody, at 5 s the picker arrives and then its request; the next
-    // wait comes when it returns.
-    ASSERT_GE(run.world.accepts.size(), 8u);
-    EXPECT_EQ(run.world.accepts[6], 5s);
-    EXPECT_EQ(run.world.accepts[7], 35s);
+    // Waits at 0 to 4 s find nobody, at 5 s the picker; the next one comes when it returns.
+    ASSERT_GE(run.world.accepts.size(), 7u);
+    EXPECT_EQ(run.world.accepts[6], 35s);
     EXPECT_EQ(run.world.ended, 46s);
 }
 

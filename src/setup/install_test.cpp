@@ -41,7 +41,8 @@ std::string outcome_of(const std::vector<Line>& lines, const std::string& step) 
 class InstallCourse : public testing::Test {
 protected:
     InstallCourse() {
-        files.add_file(windows_style(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"), "program");
+        files.add_file(windows_style(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"),
+                       test::program_bytes());
         files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
         // As in every profile, the Start menu's programs folder is there.
         files.add_folder(
@@ -116,7 +117,7 @@ TEST_F(InstallCourse, PlacesTheFilesMakesTheFoldersAndRecordsAnotherBoardsFolder
     EXPECT_EQ(outcome->install_dir, windows_style(install_dir));
     EXPECT_FALSE(outcome->launched);
 
-    EXPECT_EQ(files.bytes(windows_style(program)), "program");
+    EXPECT_EQ(files.bytes(windows_style(program)), test::program_bytes());
     EXPECT_EQ(files.bytes(windows_style(icon)), bytes_of(assets::icon_file()));
     EXPECT_EQ(files.bytes(windows_style(loader)), bytes_of(assets::webview2_loader()));
     EXPECT_TRUE(files.has_folder(windows_style(LR"(D:\Boards)")));

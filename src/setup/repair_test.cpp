@@ -27,16 +27,6 @@ TEST(Repair, MakesTheRecordedShortcutsAndWithoutARecordKeepsWhatIsThere) {
     EXPECT_FALSE(repair_makes_shortcut(std::nullopt, false));
 }
 
-TEST(Repair, MendsTheFolderThatTheUninstallEntryRecordsWhenItIsAFullPath) {
-    EXPECT_EQ(repair_folder(L"C:\\Apps\\Tessarine"), "C:\\Apps\\Tessarine");
-    EXPECT_EQ(repair_folder(L"\\\\server\\share\\Tessarine"), "\\\\server\\share\\Tessarine");
-    EXPECT_EQ(repair_folder(L"C:\\Apps\\T\u00e9ssarine"), "C:\\Apps\\T\xc3\xa9ssarine");
-    for (const wchar_t* not_full : {L"", L"Apps\\Tessarine", L"C:Apps", L"\\Apps"}) {
-        EXPECT_EQ(repair_folder(std::wstring(not_full)), std::nullopt);
-    }
-    EXPECT_EQ(repair_folder(std::nullopt), std::nullopt);
-}
-
 using product::SilentExit;
 using test::LogCapture;
 using test::windows_style;
@@ -46,7 +36,7 @@ using test::windows_style;
 class RepairCourse : public testing::Test {
 protected:
     RepairCourse() {
-        files.add_file(program, "program");
+        files.add_file(program, test::program_bytes());
         files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
         files.add_folder(
             windows_style(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
@@ -105,7 +95,7 @@ TEST_F(RepairCourse, RestoresTheLostShortcutValueAndIconAndNothingElse) {
     std::erase_if(added, [&](const std::string& path) { return paths.contains(path); });
     EXPECT_EQ(added.size(), 1u) << "only the icon is new: " << testing::PrintToString(added);
     EXPECT_EQ(files.bytes(boards / L"plan.tessarine"), "{\"board\":1}");
-    EXPECT_EQ(files.bytes(install_dir / L"Tessarine.exe"), "program");
+    EXPECT_EQ(files.bytes(install_dir / L"Tessarine.exe"), test::program_bytes());
 }
 
 TEST_F(RepairCourse, MakesOnlyTheShortcutsTheLastInstallMadeAndNeedsAnInstall) {
@@ -133,6 +123,8 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
         const char* what;
         std::function<void(test::MemoryMachine&)> lose;
         std::vector<LogCapture::Line> lines;  // among the repair's, in their order
+        // A folder without the program is no install: a repair leaves it as it is.
+        bool repaired = true;
     };
     const std::string folder = "D:\\Apps\\Tessarine";
     const Case cases[] = {
@@ -140,11 +132,13 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
          [&](test::MemoryMachine& m) {
              ASSERT_TRUE(m.files.delete_file(install_dir / L"Tessarine.exe"));
          },
-         {{"copy to " + folder + "\\Tessarine.exe", "ok"},
-          {"write " + folder + "\\Tessarine.ico", "unchanged: the file is right"}}},
-        {"the program, changed",
-         [&](test::MemoryMachine& m) { m.files.add_file(install_dir / L"Tessarine.exe", "older"); },
-         {{"copy to " + folder + "\\Tessarine.exe", "ok"}}},
+         {{"recorded install", "nothing to repair"}},
+         false},
+        {"the program, an older build of it",
+         [&](test::MemoryMachine& m) {
+             m.files.add_file(install_dir / L"Tessarine.exe", test::program_bytes("0.9.0"));
+         },
+         {{"recorded install", "found"}, {"copy to " + folder + "\\Tessarine.exe", "ok"}}},
         {"the icon",
          [&](test::MemoryMachine& m) {
              ASSERT_TRUE(m.files.delete_file(install_dir / L"Tessarine.ico"));
@@ -212,9 +206,11 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
             << "something is lost";
         const std::size_t before = log.lines().size();
 
-        EXPECT_EQ(run_repair(machine.machine), SilentExit::installed);
-        EXPECT_EQ(machine.files.paths(), paths);
-        EXPECT_EQ(machine.files.bytes(install_dir / L"Tessarine.exe"), program);
+        const std::set<std::string> lost = machine.files.paths();
+        EXPECT_EQ(run_repair(machine.machine),
+                  c.repaired ? SilentExit::installed : SilentExit::nothing_to_repair);
+        EXPECT_EQ(machine.files.paths(), c.repaired ? paths : lost);
+        if (c.repaired) EXPECT_EQ(machine.files.bytes(install_dir / L"Tessarine.exe"), program);
         EXPECT_EQ(machine.integration.values, values);
         EXPECT_EQ(machine.integration.shortcuts, shortcuts);
         const std::vector<LogCapture::Line> lines = log.lines_after(before);

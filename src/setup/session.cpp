@@ -5,6 +5,7 @@
 #include "host/files.h"
 #include "host/log.h"
 #include "host/system.h"
+#include "page/install_lock.h"
 #include "page/page_session.h"
 #include "page/page_text.h"
 #include "setup/folder_picker.h"
@@ -36,6 +37,14 @@ struct SetupSession final : SetupWork, PageSite {
     std::string pick_folder() override { return tessarine::pick_folder(dialogs); }
     const ProposedFolders& proposed_folders() override { return proposed; }
     InstallAnswer install(const InstallRequest& request) override {
+        // One install per user at a time: a --silent or a second page's install in the middle of
+        // its own is waited for.
+        std::optional<InstallLock> lock = take_install_lock(install_context.machine.environment);
+        if (!lock) {
+            return {.failure = std::string(assets::text(install_context.language,
+                                                        assets::Text::reply_install_running)),
+                    .launched = false};
+        }
         InstallOutcome outcome = run_install(request, install_context);
         if (!outcome) return {.failure = outcome.error().text, .launched = false};
         return {.failure = std::nullopt,

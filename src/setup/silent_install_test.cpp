@@ -25,7 +25,7 @@ TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
     test::MemoryFiles files;
     const host::Result<Path> program = host::running_program_path();
     ASSERT_TRUE(program);
-    files.add_file(*program, "program");
+    files.add_file(*program, test::program_bytes());
     ProgramAt running(*program, files);
     files.add_file(windows_style(LR"(D:\taken)"), "a file");
     files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
@@ -78,7 +78,8 @@ TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
         host::Machine machine{files, integration, environment, integration, processes, running};
         EXPECT_EQ(run_silent_install(c.options, machine), c.exit);
     }
-    EXPECT_EQ(files.bytes(windows_style(LR"(D:\Apps\Tessarine\Tessarine.exe)")), "program");
+    EXPECT_EQ(files.bytes(windows_style(LR"(D:\Apps\Tessarine\Tessarine.exe)")),
+              test::program_bytes());
 
     {
         test::MemoryEnvironment no_appdata = environment;

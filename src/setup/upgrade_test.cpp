@@ -114,7 +114,7 @@ TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTh
          .options = {},
          .installed = windows_style(LR"(C:\Users\u\AppData\Local\Programs\Tessarine)"),
          .earlier_kept = true,
-         .lines = {{"earlier install", "recorded folder is not a full path, not used"},
+         .lines = {{"earlier install", "not an install, not used"},
                    {"desktop shortcut", "yes"},
                    {"install folder C:\\Users\\u\\AppData\\Local\\Programs\\Tessarine", "ok"}}},
     };

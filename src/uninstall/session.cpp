@@ -50,10 +50,13 @@ struct UninstallSession final : UninstallWork, PageSite {
     UninstallOutcome uninstall(bool wipe) override {
         kill_other_instances(machine);
         UninstallOutcome outcome;
+        // The install to remove, read before the cleanup takes the entry away.
+        const RecordedInstall recorded =
+            read_recorded_install(machine.registry, machine.files, machine.environment);
         outcome.boards = perform_clean_uninstall_cleanup(machine, wipe, BoardCount::always);
         // Set aside now, not when the page closes: an install made while the page stays open keeps
         // its files.
-        SelfRemovalPlan aside = set_aside_own_files(machine);
+        SelfRemovalPlan aside = set_aside_own_files(machine, recorded);
         for (const std::wstring& file : aside.left_in_place) {
             outcome.in_use.push_back(utf8_from_wide(file));
         }
