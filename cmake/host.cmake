@@ -53,6 +53,11 @@ add_test(NAME include_order_refuses_an_upward_include
 set_tests_properties(include_order_refuses_an_upward_include PROPERTIES
                      PASS_REGULAR_EXPRESSION "host may not include storage")
 
+# The test command's check of the Linux home (scripts/test.sh) finds the product's files there.
+add_test(NAME product_leftovers
+         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/leftovers/finds_the_products_files.sh"
+                 "${CMAKE_SOURCE_DIR}/scripts")
+
 # Rules of the product's sources that the compiler does not check, each with a source that breaks
 # it: no std::filesystem, no default argument that reaches the system, and no call that links the
 # C library's formatter into the executable.
