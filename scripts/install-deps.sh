@@ -11,6 +11,7 @@ needs=(
     "googletest:/usr/src/googletest/CMakeLists.txt"
     "wine:/usr/bin/wine" "wine64:/usr/lib/wine/wine64" "xvfb:/usr/bin/Xvfb" "xauth:/usr/bin/xauth" "x11-utils:/usr/bin/xprop"
     "chromium:/usr/bin/chromium" "nodejs:node" "npm:npm"
+    "fonts-noto-cjk:/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
     "clang:/usr/bin/clang++" "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
     "python3:python3" "zlib1g-dev:/usr/include/zlib.h"
     "python3-yaml:/usr/lib/python3/dist-packages/yaml/__init__.py"

@@ -29,9 +29,26 @@ void allow_foreground(std::optional<std::uint32_t> process);
 // when it is given. Gives how many were asked.
 int close_windows_titled(TitleRule rule, std::optional<std::uint32_t> process);
 
+// How a window's caption is drawn: as the system draws it (while a contrast theme is on, whose
+// colours are the user's), or in the colours of the light or the dark page.
+enum class CaptionLook { system, light, dark };
+
+// The caption for the user's settings: the system's while a contrast theme is on, else that of
+// the apps' theme.
+CaptionLook caption_look(bool contrast_theme, AppTheme theme);
+
+// Whether one of Windows' contrast themes is on (SPI_GETHIGHCONTRAST).
+bool contrast_theme_on();
+
+// Whether a WM_SETTINGCHANGE, given its wParam and the text that its lParam points at (empty for
+// none), may change the caption: a new apps' theme ("ImmersiveColorSet") or a contrast theme
+// turned on or off (SPI_SETHIGHCONTRAST).
+bool changes_caption(std::uintptr_t action, std::wstring_view area);
+
 // Starts the detached thread that looks for about three seconds for the first visible top-level
-// window whose title `rule` takes and gives it the caption colours of the user's theme (read once,
-// as the thread starts). False when the thread could not be created.
+// window whose title `rule` takes and gives it the caption of the user's settings, and gives it
+// again whenever Windows says that the apps' theme or the contrast theme changed. False when the
+// thread could not be created.
 [[nodiscard]] bool start_window_watcher(TitleRule rule);
 
 // Looks for about three seconds for the first visible top-level window whose title `rule` takes
@@ -42,8 +59,8 @@ bool bring_window_to_front(TitleRule rule);
 // owned by; null when there is none.
 [[nodiscard]] void* find_window(TitleRule rule);
 
-// Applies the caption treatment of `theme` to the first visible top-level window whose title
+// Applies the caption treatment of `look` to the first visible top-level window whose title
 // `rule` takes. True when a window was treated. One try of the watcher.
-bool theme_first_window(TitleRule rule, AppTheme theme);
+bool theme_first_window(TitleRule rule, CaptionLook look);
 
 }  // namespace tessarine::host

@@ -27,6 +27,13 @@ struct User32 {
     BOOL(WINAPI* show_window)(HWND, int);
     BOOL(WINAPI* set_foreground_window)(HWND);
     BOOL(WINAPI* post_message)(HWND, UINT, WPARAM, LPARAM);
+    BOOL(WINAPI* system_parameters_info)(UINT, UINT, PVOID, UINT);
+    ATOM(WINAPI* register_class)(const WNDCLASSW*);
+    HWND(WINAPI* create_window)
+    (DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE, LPVOID);
+    BOOL(WINAPI* get_message)(LPMSG, HWND, UINT, UINT);
+    LRESULT(WINAPI* dispatch_message)(const MSG*);
+    LRESULT(WINAPI* def_window_proc)(HWND, UINT, WPARAM, LPARAM);
 };
 
 const User32& user32() {
@@ -44,6 +51,12 @@ const User32& user32() {
             function_of<decltype(User32::show_window)>(dll, "ShowWindow"),
             function_of<decltype(User32::set_foreground_window)>(dll, "SetForegroundWindow"),
             function_of<decltype(User32::post_message)>(dll, "PostMessageW"),
+            function_of<decltype(User32::system_parameters_info)>(dll, "SystemParametersInfoW"),
+            function_of<decltype(User32::register_class)>(dll, "RegisterClassW"),
+            function_of<decltype(User32::create_window)>(dll, "CreateWindowExW"),
+            function_of<decltype(User32::get_message)>(dll, "GetMessageW"),
+            function_of<decltype(User32::dispatch_message)>(dll, "DispatchMessageW"),
+            function_of<decltype(User32::def_window_proc)>(dll, "DefWindowProcW"),
         };
     }();
     return functions;
@@ -51,7 +64,7 @@ const User32& user32() {
 
 using DwmSetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 
-void apply_caption_theme(HWND window, AppTheme theme) {
+void apply_caption_theme(HWND window, CaptionLook look) {
     static const DwmSetWindowAttributeFn set =
         function_of<DwmSetWindowAttributeFn>(system_dll(L"dwmapi.dll"), "DwmSetWindowAttribute");
     if (set == nullptr) return;
@@ -61,12 +74,61 @@ void apply_caption_theme(HWND window, AppTheme theme) {
     };
     // The older and the current number of the dark-mode attribute, then the caption colour and the
     // caption text colour. Light: dark mode off, red 244, green 244, blue 246 on 17, 17, 19. Dark:
-    // dark mode on, the dark page's background (23, 21, 18) and text (242, 238, 232).
+    // dark mode on, the dark page's background (23, 21, 18) and text (242, 238, 232). System: dark
+    // mode off and both colours the system's own (DWMWA_COLOR_DEFAULT), which a contrast theme
+    // draws in its colours.
     constexpr Attribute light[] = {{19, FALSE}, {20, FALSE}, {35, 0x00F6F4F4}, {36, 0x00131111}};
     constexpr Attribute dark[] = {{19, TRUE}, {20, TRUE}, {35, 0x00121517}, {36, 0x00E8EEF2}};
-    for (const Attribute& attribute : theme == AppTheme::dark ? dark : light) {
+    constexpr Attribute system[] = {{19, FALSE}, {20, FALSE}, {35, 0xFFFFFFFF}, {36, 0xFFFFFFFF}};
+    for (const Attribute& attribute : look == CaptionLook::dark    ? dark
+                                      : look == CaptionLook::light ? light
+                                                                   : system) {
         set(window, attribute.number, &attribute.value, sizeof attribute.value);
     }
+}
+
+CaptionLook users_caption_look() { return caption_look(contrast_theme_on(), user_app_theme()); }
+
+// The windows that the watcher of this thread gives their caption.
+thread_local TitleRule watched_titles = nullptr;
+
+// The watcher's hidden window, which gets Windows' broadcasts of changed settings.
+LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_SETTINGCHANGE) {
+        const auto* area = reinterpret_cast<const wchar_t*>(lparam);
+        if (watched_titles != nullptr &&
+            changes_caption(wparam,
+                            area != nullptr ? std::wstring_view(area) : std::wstring_view())) {
+            (void)theme_first_window(watched_titles, users_caption_look());
+        }
+        return 0;
+    }
+    return user32().def_window_proc(window, message, wparam, lparam);
+}
+
+// Gives the windows that `rule` takes their caption again on each change of the apps' theme or
+// the contrast theme, for as long as the process lives. Without a window of its own (user32
+// lacking, or refused) the caption keeps the look it was given first.
+void follow_setting_changes(TitleRule rule) {
+    const User32& functions = user32();
+    if (functions.register_class == nullptr || functions.create_window == nullptr ||
+        functions.get_message == nullptr || functions.dispatch_message == nullptr ||
+        functions.def_window_proc == nullptr) {
+        return;
+    }
+    watched_titles = rule;
+    WNDCLASSW settings{};
+    settings.lpfnWndProc = settings_window_proc;
+    settings.hInstance = GetModuleHandleW(nullptr);
+    settings.lpszClassName = L"TessarineSettingsWatcher";
+    // A top-level window that is never shown: message-only windows get no broadcasts.
+    if (functions.register_class(&settings) == 0 ||
+        functions.create_window(0, settings.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                nullptr, settings.hInstance, nullptr) == nullptr) {
+        return;
+    }
+    MSG message;
+    while (functions.get_message(&message, nullptr, 0, 0) > 0) functions.dispatch_message(&message);
 }
 
 // The open session's window, for a second start. The window's process is allowed the foreground
@@ -124,10 +186,11 @@ bool retry_for_window(const std::function<bool()>& try_once) {
     return false;
 }
 
-// The theme is read once, when the watcher starts.
+// The look is read when the watcher starts and again on each change of the settings it follows.
 void watch_window(TitleRule rule) {
-    const AppTheme theme = user_app_theme();
-    (void)retry_for_window([rule, theme] { return theme_first_window(rule, theme); });
+    const CaptionLook look = users_caption_look();
+    (void)retry_for_window([rule, look] { return theme_first_window(rule, look); });
+    follow_setting_changes(rule);
 }
 
 }  // namespace
@@ -185,8 +248,25 @@ void* find_window(TitleRule rule) {
     return act_on_window(rule, [](HWND) {});
 }
 
-bool theme_first_window(TitleRule rule, AppTheme theme) {
-    return act_on_first_window(rule, [theme](HWND window) { apply_caption_theme(window, theme); });
+CaptionLook caption_look(bool contrast_theme, AppTheme theme) {
+    if (contrast_theme) return CaptionLook::system;
+    return theme == AppTheme::dark ? CaptionLook::dark : CaptionLook::light;
+}
+
+bool contrast_theme_on() {
+    const auto read = user32().system_parameters_info;
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    return read != nullptr && read(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+bool changes_caption(std::uintptr_t action, std::wstring_view area) {
+    return action == SPI_SETHIGHCONTRAST || area == L"ImmersiveColorSet";
+}
+
+bool theme_first_window(TitleRule rule, CaptionLook look) {
+    return act_on_first_window(rule, [look](HWND window) { apply_caption_theme(window, look); });
 }
 
 bool bring_window_to_front(TitleRule rule) {

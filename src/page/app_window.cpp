@@ -95,8 +95,8 @@ bool bring_app_window_to_front() { return host::bring_window_to_front(is_app_win
 
 void* find_app_window() { return host::find_window(is_app_window_title); }
 
-bool theme_first_app_window(host::AppTheme theme) {
-    return host::theme_first_window(is_app_window_title, theme);
+bool theme_first_app_window(host::CaptionLook look) {
+    return host::theme_first_window(is_app_window_title, look);
 }
 
 }  // namespace tessarine

@@ -65,8 +65,8 @@ bool bring_app_window_to_front();
 // it), as a handle for a dialog to be owned by; null when there is none.
 [[nodiscard]] void* find_app_window();
 
-// Applies the caption treatment of `theme` to the first visible top-level window whose title is
+// Applies the caption treatment of `look` to the first visible top-level window whose title is
 // the product's. True when a window was treated. One try of the watcher.
-bool theme_first_app_window(host::AppTheme theme = host::AppTheme::light);
+bool theme_first_app_window(host::CaptionLook look = host::CaptionLook::light);
 
 }  // namespace tessarine

@@ -1,6 +1,7 @@
 // One try of the window watcher against real top-level windows with chosen titles, visibility and
-// Z order. Which window got the caption treatment is read from the log of the test dwmapi.dll in
-// the system folder. Wine loads that copy only into a process started with
+// Z order, the caption a contrast theme leaves to the system, and the watcher following a change
+// of the apps' theme. Which window got which caption treatment is read from the log of the test
+// dwmapi.dll in the system folder. Wine loads that copy only into a process started with
 // WINEDLLOVERRIDES=dwmapi=n, so the test starts this program again with that variable and does
 // the work in the child.
 
@@ -21,6 +22,7 @@
 #include "host/system.h"
 #include "host/windows.h"
 #include "page/app_window.h"
+#include "page/window_title.h"
 #include "support/fs_path.h"
 
 namespace tessarine {
@@ -162,13 +164,15 @@ std::string handle_text(HWND window) {
     return out.str();
 }
 
-// The calls of the caption treatment, in order, for one window.
-std::vector<DwmCall> caption_treatment(HWND window, const std::wstring& title) {
+// The calls of the caption treatment, in order, for one window: the light look's colours, or with
+// `system` both colours given back to the system (DWMWA_COLOR_DEFAULT).
+std::vector<DwmCall> caption_treatment(HWND window, const std::wstring& title,
+                                       bool system = false) {
     std::string w = handle_text(window), t = utf8_from_wide(title);
     return {{w, t, "19", "4", "00000000"},
             {w, t, "20", "4", "00000000"},
-            {w, t, "35", "4", "f4f4f600"},
-            {w, t, "36", "4", "11111300"}};
+            {w, t, "35", "4", system ? "ffffffff" : "f4f4f600"},
+            {w, t, "36", "4", system ? "ffffffff" : "11111300"}};
 }
 
 struct Case {
@@ -217,6 +221,42 @@ void check_cases_in_this_process(const fs::path& log) {
         const HWND expected = stack.windows()[c.treated];
         EXPECT_EQ(read_dwm_log(log), caption_treatment(expected, c.windows[c.treated].title));
     }
+
+    // With a contrast theme on, the caption is the system's again (Wine has no contrast theme to
+    // turn on, so the look is given here as the watcher would pick it).
+    std::error_code ignored;
+    fs::remove(log, ignored);
+    WindowStack stack({{L"Install Tessarine"}});
+    EXPECT_TRUE(theme_first_app_window(host::caption_look(true, host::AppTheme::dark)));
+    EXPECT_EQ(read_dwm_log(log), caption_treatment(stack.windows()[0], L"Install Tessarine", true));
+
+    // The watcher treats the window, and again when Windows says that the apps' theme changed.
+    fs::remove(log, ignored);
+    const auto calls_within = [&](std::size_t count) {
+        for (auto until = std::chrono::steady_clock::now() + 10s;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+            if (read_dwm_log(log).size() >= count) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(host::start_window_watcher(is_app_window_title));
+    ASSERT_TRUE(calls_within(4));
+    // The watcher's own window, which hears of the change, comes a moment after the treatment:
+    // Windows' broadcast is sent until one arrives.
+    bool heard = false;
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         !heard && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(100ms)) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
+                            reinterpret_cast<LPARAM>(L"ImmersiveColorSet"), SMTO_ABORTIFHUNG, 2000,
+                            &result);
+        heard = read_dwm_log(log).size() >= 8;
+    }
+    ASSERT_TRUE(heard) << "the caption was not given its look again";
+    const std::vector<DwmCall> once = caption_treatment(stack.windows()[0], L"Install Tessarine");
+    const std::vector<DwmCall> calls = read_dwm_log(log);
+    ASSERT_EQ(calls.size() % once.size(), 0u);
+    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], once[i % once.size()]);
 }
 
 // Starts this program again with the variables set, its output going to `output`, and waits up
@@ -261,6 +301,28 @@ std::optional<std::uint32_t> run_child(
     }
     CloseHandle(process.hProcess);
     return status;
+}
+
+TEST(WindowWatcherWin, LeavesTheCaptionToAContrastThemeAndFollowsTheAppsTheme) {
+    using host::AppTheme, host::CaptionLook, host::caption_look;
+    EXPECT_EQ(caption_look(true, AppTheme::light), CaptionLook::system);
+    EXPECT_EQ(caption_look(true, AppTheme::dark), CaptionLook::system);
+    EXPECT_EQ(caption_look(false, AppTheme::light), CaptionLook::light);
+    EXPECT_EQ(caption_look(false, AppTheme::dark), CaptionLook::dark);
+
+    const struct {
+        std::uintptr_t action;
+        std::wstring_view area;
+        bool changes;
+    } changes[] = {
+        {0, L"ImmersiveColorSet", true},         {SPI_SETHIGHCONTRAST, L"", true},
+        {SPI_SETHIGHCONTRAST, L"Windows", true}, {0, L"Policy", false},
+        {SPI_SETDESKWALLPAPER, L"", false},      {0, L"", false},
+    };
+    for (const auto& change : changes) {
+        EXPECT_EQ(host::changes_caption(change.action, change.area), change.changes)
+            << change.action << " " << utf8_from_wide(change.area);
+    }
 }
 
 TEST(WindowWatcherWin, TreatsTheTopmostVisibleMatchAndStopsThere) {
