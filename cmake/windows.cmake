@@ -9,6 +9,9 @@ add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 # Each function and datum in a section of its own, so that the product's link can drop what
 # nothing uses.
 add_compile_options(-Wall -Wextra -ffunction-sections -fdata-sections)
+# Builds of one commit from two folders give the same bytes: no folder's name reaches the code
+# (__FILE__, debug paths), and the executable's header holds no link time (below).
+add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=." "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
 # No DLL beside the executable but the system's own.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
@@ -37,7 +40,7 @@ target_link_libraries(Tessarine PRIVATE tessarine_core)
 target_compile_options(Tessarine PRIVATE -Os)
 # Without unreferenced sections and without symbols. Code stays whole: every function has an unwind
 # entry in .pdata, which the linker keeps, and with it the function.
-target_link_options(Tessarine PRIVATE -municode -mwindows -s -Wl,--gc-sections)
+target_link_options(Tessarine PRIVATE -municode -mwindows -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 set_target_properties(Tessarine PROPERTIES OUTPUT_NAME Tessarine)
 
 # The executable with every asset and language in it stays within 700,000 bytes; the second test
@@ -126,14 +129,32 @@ foreach(file IN LISTS isolated_sources)
     target_link_libraries(e2e_${name} PRIVATE tessarine_core GTest::gtest GTest::gmock GTest::gtest_main
                                                 shell32 user32 ole32 uuid)
     add_dependencies(e2e_${name} Tessarine ${test_tools})
+    # The silent install's tests include an install by the program that the signing test signs.
+    set(fixtures "")
+    if(name STREQUAL "silent_install")
+        set(fixtures FIXTURES_REQUIRED signed_program)
+    endif()
     gtest_discover_tests(e2e_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES TIMEOUT 180 ENVIRONMENT "TESSARINE_WINE_PREFIX=${name}"
-                                    RESOURCE_LOCK "prefix_${name}")
+                                    RESOURCE_LOCK "prefix_${name}" ${fixtures})
 endforeach()
 
 # The winget installer manifest beside the test programs, whose switches the tests run.
 configure_file("${CMAKE_SOURCE_DIR}/packaging/winget/Tessarine.Tessarine.installer.yaml"
                "${CMAKE_BINARY_DIR}/winget/Tessarine.Tessarine.installer.yaml" COPYONLY)
+
+# The release's checks. The signing step signs Tessarine.exe with a throw-away certificate and
+# verifies it (leaving the signed program for the silent install's tests); a second build of the
+# executable alone, from a copy of the source in another folder, must give the same bytes. That
+# second tree stays in the build tree, so that a later run rebuilds only what changed.
+add_test(NAME signing COMMAND bash "${CMAKE_SOURCE_DIR}/tests/release/signing_test.sh"
+                              "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
+set_tests_properties(signing PROPERTIES FIXTURES_SETUP signed_program TIMEOUT 120)
+add_test(NAME reproducible_build
+         COMMAND "${CMAKE_COMMAND}" -E env "TESSARINE_REPRODUCE_DIR=${CMAKE_BINARY_DIR}/reproduce"
+                 "TESSARINE_SHARED_DIR=${TESSARINE_SHARED_DIR}"
+                 bash "${CMAKE_SOURCE_DIR}/scripts/reproduce.sh" "${CMAKE_BINARY_DIR}/Tessarine.exe")
+set_tests_properties(reproducible_build PROPERTIES TIMEOUT 900)
 
 include(cmake/browser_tests.cmake OPTIONAL)
 

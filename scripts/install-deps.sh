@@ -16,6 +16,7 @@ needs=(
     "python3:python3" "zlib1g-dev:/usr/include/zlib.h"
     "python3-yaml:/usr/lib/python3/dist-packages/yaml/__init__.py"
     "python3-jsonschema:/usr/lib/python3/dist-packages/jsonschema/__init__.py"
+    "osslsigncode:/usr/bin/osslsigncode" "openssl:/usr/bin/openssl"
 )
 missing=()
 for need in "${needs[@]}"; do

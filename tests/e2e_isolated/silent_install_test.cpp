@@ -180,6 +180,29 @@ TEST_F(SilentInstall, DefaultsInstallForTheUserWithBothShortcutsAndAnEntryThatRe
     EXPECT_EQ(scripts().size(), 1u);
 }
 
+// A signed setup installs a signed program: the install copies the running image, so the
+// installed Tessarine.exe is the signed file byte for byte, its signature included. The signed
+// program is the one that the signing test (tests/release/signing_test.sh) makes with a
+// throw-away certificate.
+TEST_F(SilentInstall, TheInstalledProgramKeepsTheSetupsSignatureByteForByte) {
+    const fs::path signed_program = build_dir() / "signing" / "Tessarine.exe";
+    const std::optional<std::string> signed_bytes = read_file(signed_program);
+    ASSERT_TRUE(signed_bytes) << "made by the signing test";
+    const std::optional<std::string> unsigned_bytes = read_file(tessarine_exe());
+    ASSERT_TRUE(unsigned_bytes);
+    ASSERT_GT(signed_bytes->size(), unsigned_bytes->size()) << "the signature is appended";
+    const fs::path setup = sandbox_.root / "downloads" / "TessarineSetup.exe";
+    fs::create_directories(setup.parent_path());
+    fs::copy_file(signed_program, setup);
+
+    ASSERT_EQ(run({L"--silent"}, false, setup), 0u);
+    const fs::path installed = default_dir() / "Tessarine.exe";
+    EXPECT_EQ(read_file(installed), signed_bytes);
+    // A repair by the installed copy finds its own file right and leaves it.
+    EXPECT_EQ(run({L"--repair"}, false, installed), 0u);
+    EXPECT_EQ(read_file(installed), signed_bytes);
+}
+
 TEST_F(SilentInstall, FollowsEveryOption) {
     const fs::path install_dir = sandbox_.root / wide("Apps \u00e9'") / "Tessarine";
     const fs::path boards = sandbox_.root / "My Boards";
