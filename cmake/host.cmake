@@ -88,3 +88,28 @@ add_test(NAME texts_refuse_a_missing_key
                  -P "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake")
 set_tests_properties(texts_refuse_a_missing_key PROPERTIES
                      PASS_REGULAR_EXPRESSION "de.txt has no text for the key cancel")
+
+# Each fault that stops the build of the texts, a catalogue pair for each: folder, languages (with
+# commas), what the build says.
+set(text_faults
+    empty "en,de" "de.txt: the text of cancel is empty"
+    untranslated "en,de" "de.txt: the text of cancel is the English one"
+    plural "en,de" "de.txt has count_few, a plural form that its language has not"
+    right_to_left "en,ar" "ar.txt: in the text of folder_text, {folder} must stand between")
+while(text_faults)
+    list(POP_FRONT text_faults fault languages expected)
+    string(REPLACE "," ";" languages "${languages}")
+    add_test(NAME texts_refuse_${fault}
+             COMMAND "${CMAKE_COMMAND}" "-DTEXTS_DIR=${CMAKE_SOURCE_DIR}/tests/texts/${fault}"
+                     "-DLANGUAGES=${languages}" "-DPSEUDO=qps-ploc;qps-plocm" "-DRIGHT_TO_LEFT=ar;qps-plocm"
+                     "-DPAGES=${CMAKE_SOURCE_DIR}/tests/texts/page.html"
+                     "-DHEADER=${CMAKE_BINARY_DIR}/texts_test/${fault}/text_keys.h"
+                     "-DSOURCE=${CMAKE_BINARY_DIR}/texts_test/${fault}/text_table.cpp"
+                     "-DTEXTS=${CMAKE_BINARY_DIR}/texts_test/${fault}/texts.txt"
+                     -P "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake")
+    string(REPLACE "{" "\\{" expected "${expected}")
+    string(REPLACE "}" "\\}" expected "${expected}")
+    # CMake breaks a long message into lines.
+    string(REPLACE " " "[ \n]+" expected "${expected}")
+    set_tests_properties(texts_refuse_${fault} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}")
+endwhile()

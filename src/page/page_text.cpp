@@ -32,6 +32,8 @@ std::string localize_page(std::string_view page, assets::Language language) {
         auto key = std::ranges::find(keys, name);
         if (name == "lang") {
             out.append(assets::language_tags()[static_cast<std::size_t>(language)]);
+        } else if (name == "dir") {
+            out.append(assets::right_to_left(language) ? "rtl" : "ltr");
         } else if (key == keys.end()) {
             out.append(page.substr(open, close + 2 - open));
         } else {

@@ -14,7 +14,8 @@ namespace tessarine {
 assets::Language language_for_tag(std::string_view tag);
 
 // `page` with its text markers filled: {{key}} by the text of `key` escaped for HTML, {{js:key}}
-// by the text as a JavaScript string literal, {{lang}} by the language's tag. A marker that names
+// by the text as a JavaScript string literal, {{lang}} by the language's tag, {{dir}} by its
+// direction (rtl or ltr). A marker that names
 // no text is left as it is (the build checks that the pages' markers name texts).
 std::string localize_page(std::string_view page, assets::Language language);
 

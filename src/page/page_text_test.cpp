@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "page/window_title.h"
 
@@ -19,7 +20,12 @@ TEST(PageText, FillsTextMarkersEscapedForTheirPlace) {
                             Language::english),
               R"(<html lang="en"><p>Offline-first spatial canvas · Free &amp; Private</p><script>const t = "Found {n} existing boards — your boards will be preserved.";</script>)");
     EXPECT_EQ(localize_page("{{lang}}|{{setup_install}}|{{js:reply_boards_dir_empty}}", language("de")),
-              R"(de|Installieren|"Es ist kein Ordner für die Boards angegeben. Wählen Sie einen Ordner.")");
+              R"(de|Installieren|"Es ist kein Board-Ordner angegeben. Wählen Sie einen Ordner.")");
+    // The direction follows the language.
+    for (const auto& [tag, dir] : {std::pair{"en", "ltr"}, {"ja", "ltr"}, {"ar-EG", "rtl"},
+                                   {"he", "rtl"}, {"qps-ploc", "ltr"}, {"qps-plocm", "rtl"}}) {
+        EXPECT_EQ(localize_page("{{dir}}", language(tag)), dir) << tag;
+    }
     // A marker that names no text, and braces that make no marker, stay as they are.
     EXPECT_EQ(localize_page("{{nothing}} {{ {single} }} {{", Language::english),
               "{{nothing}} {{ {single} }} {{");
@@ -43,6 +49,12 @@ TEST(PageText, EveryLanguageHasEveryTextAndItsPlaceholders) {
         for (std::size_t k = 0; k < assets::kTextCount; ++k) {
             const auto key = static_cast<Text>(k);
             if (key == Text::setup_fresh_hint_after) continue;  // empty where the name ends the hint
+            // A count sentence's plural forms other than "other" are empty where the language
+            // has not that form.
+            const std::string_view name = assets::text_keys()[k];
+            if (name.starts_with("setup_found_") || name.starts_with("uninstall_count_")) {
+                if (!name.ends_with("_other") && name != "uninstall_count_join") continue;
+            }
             EXPECT_FALSE(assets::text(lang, key).empty())
                 << assets::language_tags()[l] << " " << assets::text_keys()[k];
         }
