@@ -40,7 +40,7 @@ endforeach()
 
 # The texts of both pages and of the replies: one catalogue per language, English first. The
 # pseudo-languages are made from the English one, the second for right-to-left pages.
-set(text_languages en de fr es it pt-BR pl ja zh-CN zh-TW ar he)
+set(text_languages en de fr es it pt-BR pl ja zh-CN zh-TW ko ar he)
 set(text_pseudo_language qps-ploc qps-plocm)
 set(text_right_to_left ar he qps-plocm)
 set(text_catalogues "")

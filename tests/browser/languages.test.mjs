@@ -69,6 +69,12 @@ describe('the language of the pages', () => {
                         error: '白板資料夾「Boards」不是完整路徑。請提供以磁碟機（例如 C:\\）或網路共用（例如 \\\\server\\share\\）開頭的路徑。' },
         },
         {
+            name: 'Korean',
+            display: 'ko_KR.UTF-8',
+            expected: { lang: 'ko', dir: 'ltr', title: 'Tessarine 설치', status: 500,
+                        error: '보드 폴더 "Boards"은(는) 전체 경로가 아닙니다. C:\\ 같은 드라이브나 \\\\server\\share\\ 같은 네트워크 공유로 시작하는 경로를 입력하세요.' },
+        },
+        {
             // The folder and the example paths stand between U+2066 and U+2069: left to right.
             name: 'Arabic for Egypt, right to left',
             display: 'ar_EG.UTF-8',
