@@ -16,9 +16,12 @@ export WINEARCH=win64
 
 . "$(dirname "$0")/daemons.sh"
 
-# Windows need a display: start a private Xvfb when there is none.
+# Windows need a display: start a private Xvfb when there is none, one for each prefix. X gives
+# the input focus to one window of the whole display, so a window that another prefix's test maps
+# (an app window in Chromium, a stand-in's window) would otherwise take the foreground from this
+# prefix's windows in the middle of a test that checks it.
 if [ -z "${DISPLAY:-}" ]; then
-    ensure_xvfb $(( 100 + $(printf '%s' "$build_dir" | cksum | cut -d' ' -f1) % 400 ))
+    ensure_xvfb $(( 100 + $(printf '%s' "$build_dir/$name" | cksum | cut -d' ' -f1) % 400 ))
 fi
 
 mkdir -p "$build_dir/wine"
