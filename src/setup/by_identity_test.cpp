@@ -18,10 +18,9 @@ namespace tessarine {
 namespace {
 
 using product::SilentExit;
-using test::windows_style;
 
 const std::wstring kEntry{product::kUninstallKey.wtext()};
-const Path kDefault = windows_style(LR"(C:\Users\u\AppData\Local\Programs\Tessarine)");
+const Path kDefault = Path(LR"(C:\Users\u\AppData\Local\Programs\Tessarine)");
 
 void record(test::MemoryMachine& machine, const Path& folder) {
     machine.integration.values[{kEntry, L"InstallLocation"}] = {
@@ -34,9 +33,9 @@ TEST(ByIdentity, AnEntryThatNamesNoInstallIsNeitherUpgradedNorRepairedNorRetired
         Path recorded;
         std::function<void(test::MemoryMachine&)> lay_out;
     };
-    const Path documents = windows_style(LR"(C:\Users\u\Documents)");
-    const Path music = windows_style(LR"(C:\Users\u\Music)");
-    const Path mine = windows_style(LR"(D:\Mine)");
+    const Path documents = Path(LR"(C:\Users\u\Documents)");
+    const Path music = Path(LR"(C:\Users\u\Music)");
+    const Path mine = Path(LR"(D:\Mine)");
     const Case cases[] = {
         {"Documents with an icon of the user's", documents,
          [&](test::MemoryMachine& m) { m.files.add_file(documents / L"Tessarine.ico", "mine"); }},
@@ -47,16 +46,16 @@ TEST(ByIdentity, AnEntryThatNamesNoInstallIsNeitherUpgradedNorRepairedNorRetired
              m.files.add_file(mine / L"Tessarine.exe", "another program");
              m.files.add_file(mine / L"notes.txt", "mine");
          }},
-        {"the Windows folder", windows_style(LR"(C:\Windows)"),
+        {"the Windows folder", Path(LR"(C:\Windows)"),
          [](test::MemoryMachine& m) {
-             m.files.add_file(windows_style(LR"(C:\Windows\notepad.exe)"), "system");
+             m.files.add_file(Path(LR"(C:\Windows\notepad.exe)"), "system");
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::MemoryMachine machine;
         machine.environment.known = {documents, music};
-        machine.environment.set({{L"SystemRoot", windows_style(LR"(C:\Windows)").native()}});
+        machine.environment.set({{L"SystemRoot", Path(LR"(C:\Windows)").native()}});
         c.lay_out(machine);
         record(machine, c.recorded);
         const std::set<std::string> before = machine.files.paths();
@@ -66,7 +65,7 @@ TEST(ByIdentity, AnEntryThatNamesNoInstallIsNeitherUpgradedNorRepairedNorRetired
 
         // Taken for no earlier install: the default folder, the folder named left as it was.
         EXPECT_EQ(
-            run_silent_install({.boards_dir = windows_style(LR"(D:\Boards)")}, machine.machine),
+            run_silent_install({.boards_dir = Path(LR"(D:\Boards)")}, machine.machine),
             SilentExit::installed);
         EXPECT_TRUE(machine.files.has_file(kDefault / L"Tessarine.exe"));
         for (const std::string& path : before) {
@@ -87,9 +86,9 @@ TEST(ByIdentity, AnEntryThatNamesNoInstallIsNeitherUpgradedNorRepairedNorRetired
 
 TEST(ByIdentity, ARepairLeavesANewerInstallAsItIs) {
     test::MemoryMachine machine;
-    const Path folder = windows_style(LR"(D:\Apps\Tessarine)");
+    const Path folder = Path(LR"(D:\Apps\Tessarine)");
     ASSERT_EQ(
-        run_silent_install({.install_dir = folder, .boards_dir = windows_style(LR"(D:\Boards)")},
+        run_silent_install({.install_dir = folder, .boards_dir = Path(LR"(D:\Boards)")},
                            machine.machine),
         SilentExit::installed);
     machine.files.add_file(folder / L"Tessarine.exe", test::program_bytes("9.1.0"));
@@ -111,7 +110,7 @@ TEST(ByIdentity, EveryItemAskedForAndNotMadeIsMissing) {
         SilentInstallOptions options;
         IntegrationPart part;
     };
-    const Path folder = windows_style(LR"(D:\Apps\Tessarine)");
+    const Path folder = Path(LR"(D:\Apps\Tessarine)");
     const Case cases[] = {
         {"a folder in the icon's place",
          [](test::MemoryMachine& m, const Path& f) { m.files.add_folder(f / L"Tessarine.ico"); },
@@ -136,7 +135,7 @@ TEST(ByIdentity, EveryItemAskedForAndNotMadeIsMissing) {
         c.break_it(machine, folder);
         SilentInstallOptions options = c.options;
         options.install_dir = folder;
-        options.boards_dir = windows_style(LR"(D:\Boards)");
+        options.boards_dir = Path(LR"(D:\Boards)");
         EXPECT_EQ(run_silent_install(options, machine.machine), SilentExit::not_integrated);
         EXPECT_TRUE(machine.files.has_file(folder / L"Tessarine.exe"));
     }
@@ -144,9 +143,9 @@ TEST(ByIdentity, EveryItemAskedForAndNotMadeIsMissing) {
     test::MemoryMachine machine;
     machine.files.add_folder(folder / L"Tessarine.ico");
     const InstallContext context{.machine = machine.machine,
-                                 .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)")};
+                                 .appdata = Path(LR"(C:\Users\u\AppData\Roaming)")};
     InstallOutcome outcome =
-        run_install({.install_dir = folder, .boards_dir = windows_style(LR"(D:\Boards)")}, context);
+        run_install({.install_dir = folder, .boards_dir = Path(LR"(D:\Boards)")}, context);
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(missing_sentence(outcome->integration)
                     .starts_with("Tessarine is installed, but the icon file ("))

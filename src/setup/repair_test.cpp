@@ -29,7 +29,6 @@ TEST(Repair, MakesTheRecordedShortcutsAndWithoutARecordKeepsWhatIsThere) {
 
 using product::SilentExit;
 using test::LogCapture;
-using test::windows_style;
 
 // A user's machine in memory: the running program, the profile's folders, and the registry and
 // shortcuts that the integration reads and writes.
@@ -37,9 +36,9 @@ class RepairCourse : public testing::Test {
 protected:
     RepairCourse() {
         files.add_file(program, test::program_bytes());
-        files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
+        files.add_folder(Path(LR"(C:\Users\u\AppData\Local)"));
         files.add_folder(
-            windows_style(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
+            Path(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
     }
 
     // Installs as the page would, with both shortcuts, into D:\Apps\Tessarine.
@@ -53,14 +52,14 @@ protected:
     }
 
     test::MemoryEnvironment environment{
-        {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
-        {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
-        {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
+        {L"USERPROFILE", Path(LR"(C:\Users\u)").native()},
+        {L"APPDATA", Path(LR"(C:\Users\u\AppData\Roaming)").native()},
+        {L"LOCALAPPDATA", Path(LR"(C:\Users\u\AppData\Local)").native()},
     };
     const Path program = host::running_program_path().value_or(Path(L"program"));
-    const Path appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)");
-    const Path install_dir = windows_style(LR"(D:\Apps\Tessarine)");
-    const Path boards = windows_style(LR"(D:\Boards)");
+    const Path appdata = Path(LR"(C:\Users\u\AppData\Roaming)");
+    const Path install_dir = Path(LR"(D:\Apps\Tessarine)");
+    const Path boards = Path(LR"(D:\Boards)");
     test::MemoryFiles files;
     ProgramAt source{program, files};
     test::MemoryIntegration integration;
@@ -113,9 +112,9 @@ TEST_F(RepairCourse, MakesOnlyTheShortcutsTheLastInstallMadeAndNeedsAnInstall) {
 // The repair of each item an install makes, lost alone: the item is back as the install made it,
 // the rest is as it was, and the log names what the repair did.
 TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
-    const Path install_dir = windows_style(LR"(D:\Apps\Tessarine)");
-    const Path desktop_link = windows_style(LR"(C:\Users\u\Desktop\Tessarine.lnk)");
-    const Path menu = windows_style(
+    const Path install_dir = Path(LR"(D:\Apps\Tessarine)");
+    const Path desktop_link = Path(LR"(C:\Users\u\Desktop\Tessarine.lnk)");
+    const Path menu = Path(
         LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Tessarine)");
     const std::wstring entry(product::kUninstallKey.wtext());
     const std::wstring file_type(product::kFileTypeKey.wtext());
@@ -190,9 +189,9 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
         test::MemoryMachine machine;
         const InstallContext context{
             .machine = machine.machine,
-            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)")};
+            .appdata = Path(LR"(C:\Users\u\AppData\Roaming)")};
         ASSERT_TRUE(run_install({.install_dir = install_dir,
-                                 .boards_dir = windows_style(LR"(D:\Boards)"),
+                                 .boards_dir = Path(LR"(D:\Boards)"),
                                  .desktop = true,
                                  .start_menu = true},
                                 context));

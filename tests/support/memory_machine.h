@@ -53,7 +53,7 @@ public:
     std::optional<Path> desktop_folder() const override { return desktop; }
 
     std::map<std::wstring, std::wstring> variables;  // by the name folded to lower case
-    Path temp = windows_style(LR"(X:\no temporary folder\)");
+    Path temp = Path(LR"(X:\no temporary folder\)");
     std::vector<Path> known;
     std::optional<Path> desktop;
 
@@ -119,13 +119,13 @@ inline std::string program_bytes(std::string_view version = product::kVersion.te
 // the variables that name them, and the setup program in Downloads.
 struct MemoryMachine {
     explicit MemoryMachine(
-        Path program_path = windows_style(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"))
+        Path program_path = Path(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"))
         : program(std::move(program_path), files) {
         files.add_file(*program.path(), program_bytes());
-        files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
+        files.add_folder(Path(LR"(C:\Users\u\AppData\Local)"));
         files.add_folder(
-            windows_style(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
-        files.add_folder(windows_style(LR"(C:\Users\u\Desktop)"));
+            Path(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
+        files.add_folder(Path(LR"(C:\Users\u\Desktop)"));
         integration.files = &files;
     }
     MemoryMachine(const MemoryMachine&) = delete;
@@ -134,9 +134,9 @@ struct MemoryMachine {
     MemoryFiles files;
     MemoryIntegration integration;  // the registry and the shell
     MemoryEnvironment environment{
-        {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
-        {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
-        {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
+        {L"USERPROFILE", Path(LR"(C:\Users\u)").native()},
+        {L"APPDATA", Path(LR"(C:\Users\u\AppData\Roaming)").native()},
+        {L"LOCALAPPDATA", Path(LR"(C:\Users\u\AppData\Local)").native()},
     };
     MemoryProcesses processes;
     ProgramAt program;
