@@ -5,8 +5,10 @@
 //    send, read until the server closes), against the setup session of the real Tessarine.exe and
 //    against a minimal Winsock server on a thread of this program (accept, read until the blank
 //    line, write the fixed reply, close); also against that same loop as a program of its own,
-//    baseline_server.exe, to show what serving from another process adds. The three take turns in
-//    blocks of 100. The goal is a p50 of at most 1.5 times the in-program baseline's.
+//    baseline_server.exe, to show what serving from another process adds; and against the same
+//    session while 16 other connections are open to it and silent (opened before each block,
+//    closed after it), which its loop must not wait for. They take turns in blocks of 100. The
+//    goal is a p50 of at most 1.5 times the in-program baseline's.
 // 2. Start-up: from starting the process to its port file holding the port, for Tessarine.exe
 //    --setup-no-browser and for baseline_server.exe, which only binds and writes its port file.
 //    Medians over alternating starts; the goal is a ratio of at most 1.5. The baseline is timed
@@ -60,10 +62,42 @@ std::optional<double> round_trip(std::uint16_t port, const std::string& request_
     return elapsed;
 }
 
+constexpr int kSilentConnections = 16;
+
 struct Target {
     const char* name;
     std::uint16_t port;
     std::vector<double> times;
+    int silent = 0;  // connections held open and silent during its blocks
+};
+
+// Connections to `port` that send nothing, closed when it goes.
+class SilentConnections {
+public:
+    SilentConnections(std::uint16_t port, int count) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < count; ++i) {
+            SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+            if (s == INVALID_SOCKET) continue;
+            if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                sockets_.push_back(s);
+            } else {
+                closesocket(s);
+            }
+        }
+    }
+    ~SilentConnections() {
+        for (SOCKET s : sockets_) closesocket(s);
+    }
+    SilentConnections(const SilentConnections&) = delete;
+    SilentConnections& operator=(const SilentConnections&) = delete;
+    std::size_t open() const { return sockets_.size(); }
+
+private:
+    std::vector<SOCKET> sockets_;
 };
 
 bool measure_round_trips() {
@@ -83,7 +117,9 @@ bool measure_round_trips() {
         own_process ? wait_for_port_file(port_file, 20s) : std::nullopt;
 
     std::vector<Target> targets{{"Tessarine.exe", session->port, {}},
-                                {"baseline in this program", in_program->port, {}}};
+                                {"baseline in this program", in_program->port, {}},
+                                {"Tessarine.exe, 16 silent open", session->port, {},
+                                 kSilentConnections}};
     if (own_port) targets.push_back({"baseline_server.exe", *own_port, {}});
 
     const std::string heartbeat = request("GET", "/api/setup/heartbeat");
@@ -93,6 +129,13 @@ bool measure_round_trips() {
     }
     for (int done = 0; done < kRoundTrips && ok; done += kBlock) {
         for (Target& target : targets) {
+            std::optional<SilentConnections> silent;
+            if (target.silent > 0) {
+                silent.emplace(target.port, target.silent);
+                if (silent->open() != static_cast<std::size_t>(target.silent)) {
+                    ok = fail("the silent connections could not all be opened");
+                }
+            }
             for (int i = 0; i < kBlock && ok; ++i) {
                 std::optional<double> t = round_trip(target.port, heartbeat);
                 ok = t.has_value();
@@ -123,10 +166,17 @@ bool measure_round_trips() {
         "round trip: ratio Tessarine.exe / in-program baseline: p50 %.2fx (goal <= %.1fx: "
         "%s), p99 %.2fx\n",
         p50 / base50, kGoal, p50 / base50 <= kGoal ? "met" : "missed", p99 / base99);
-    if (targets.size() > 2) {
+    const double silent50 = percentile(targets[2].times, 0.5);
+    const double silent99 = percentile(targets[2].times, 0.99);
+    std::printf(
+        "round trip: ratio Tessarine.exe with %d silent connections open / in-program baseline: "
+        "p50 %.2fx (goal <= %.1fx: %s), p99 %.2fx\n",
+        kSilentConnections, silent50 / base50, kGoal, silent50 / base50 <= kGoal ? "met" : "missed",
+        silent99 / base99);
+    if (targets.size() > 3) {
         std::printf("round trip: ratio Tessarine.exe / baseline_server.exe: p50 %.2fx, p99 %.2fx\n",
-                    p50 / percentile(targets[2].times, 0.5),
-                    p99 / percentile(targets[2].times, 0.99));
+                    p50 / percentile(targets[3].times, 0.5),
+                    p99 / percentile(targets[3].times, 0.99));
     }
     return true;
 }

@@ -39,9 +39,10 @@ foreach(page setup uninstall)
 endforeach()
 
 # The texts of both pages and of the replies: one catalogue per language, English first. The
-# pseudo-language is made from the English one.
-set(text_languages en de fr es it pt-BR pl ja zh-CN)
-set(text_pseudo_language qps-ploc)
+# pseudo-languages are made from the English one, the second for right-to-left pages.
+set(text_languages en de fr es it pt-BR pl ja zh-CN zh-TW ko ar he)
+set(text_pseudo_language qps-ploc qps-plocm)
+set(text_right_to_left ar he qps-plocm)
 set(text_catalogues "")
 foreach(tag IN LISTS text_languages)
     list(APPEND text_catalogues "${CMAKE_SOURCE_DIR}/assets/texts/${tag}.txt")
@@ -54,6 +55,7 @@ add_custom_command(
     OUTPUT "${text_header}" "${text_source}" "${text_lines}"
     COMMAND "${CMAKE_COMMAND}" "-DTEXTS_DIR=${CMAKE_SOURCE_DIR}/assets/texts"
             "-DLANGUAGES=${text_languages}" "-DPSEUDO=${text_pseudo_language}"
+            "-DRIGHT_TO_LEFT=${text_right_to_left}"
             "-DPAGES=${text_pages}" "-DHEADER=${text_header}" "-DSOURCE=${text_source}"
             "-DTEXTS=${text_lines}" -P "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake"
     DEPENDS ${text_catalogues} ${text_pages} "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake"

@@ -29,6 +29,10 @@ endforeach()
 if(TEST browser_appearance)
     set_tests_properties(browser_appearance PROPERTIES TIMEOUT 240)
 endif()
+# A session of its own for each language and plural case, one after another.
+if(TEST browser_languages)
+    set_tests_properties(browser_languages PROPERTIES TIMEOUT 300)
+endif()
 # The scenarios walk a whole machine through install, uninstall and reinstall, and may have to make
 # their Wine prefix first.
 if(TEST browser_scenarios)

@@ -1,21 +1,49 @@
 # Turns the text catalogues (assets/texts/TAG.txt, one per language, "key = text" a line) into the
-# program's table of texts, and makes the pseudo-language from the English catalogue. Stops the
-# build when a catalogue lacks a key of the English one or has one more, when a text drops one of
-# its English text's {placeholders} or __MARKERS__ or adds one, when a window title would not be
-# known for the product's, or when a page asks for a key that no catalogue has. The texts
-# themselves go to the file TEXTS, one a line, language after language in the order of the keys,
-# which the build packs into the executable (assets/texts.cpp reads it). Run by the build:
-#   cmake -DTEXTS_DIR=assets/texts "-DLANGUAGES=en;de" -DPSEUDO=qps-ploc
-#         "-DPAGES=assets/setup.html;assets/uninstall.html" -DHEADER=text_keys.h
-#         -DSOURCE=text_table.cpp -DTEXTS=texts.txt -P build_texts.cmake
+# program's table of texts, and makes the pseudo-languages from the English catalogue. Stops the
+# build when a catalogue lacks a key of the English one or has one more, when a text is empty or
+# the English one word for word (unless it has no words of its own or its key is one that stays
+# the same by design), when a text drops one of its English text's {placeholders} or __MARKERS__
+# or adds one, when a count sentence lacks a plural form of its language or has one the language
+# has not, when a folder in a right-to-left text is not kept left to right, when a window title
+# would not be known for the product's, or when a page asks for a key that no catalogue has. The
+# texts themselves go to the file TEXTS, one a line, language after language in the order of the
+# keys, which the build packs into the executable (assets/texts.cpp reads it). Run by the build:
+#   cmake -DTEXTS_DIR=assets/texts "-DLANGUAGES=en;de;ar" "-DPSEUDO=qps-ploc;qps-plocm"
+#         "-DRIGHT_TO_LEFT=ar;qps-plocm" "-DPAGES=assets/setup.html;assets/uninstall.html"
+#         -DHEADER=text_keys.h -DSOURCE=text_table.cpp -DTEXTS=texts.txt -P build_texts.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(variable TEXTS_DIR LANGUAGES PSEUDO PAGES HEADER SOURCE TEXTS)
     if(NOT DEFINED ${variable})
-        message(FATAL_ERROR "usage: cmake -DTEXTS_DIR=<folder> -DLANGUAGES=<tags> -DPSEUDO=<tag> "
+        message(FATAL_ERROR "usage: cmake -DTEXTS_DIR=<folder> -DLANGUAGES=<tags> "
+                            "-DPSEUDO=<tag>[;<mirrored tag>] [-DRIGHT_TO_LEFT=<tags>] "
                             "-DPAGES=<pages> -DHEADER=<file> -DSOURCE=<file> -DTEXTS=<file> "
                             "-P build_texts.cmake")
     endif()
 endforeach()
+if(NOT DEFINED RIGHT_TO_LEFT)
+    set(RIGHT_TO_LEFT "")
+endif()
+
+# The plural forms (Intl.PluralRules' categories for whole numbers) whose count sentences each
+# language gives, by its language subtag. The page takes the "other" form for a category that a
+# language leaves out (French "many" is for millions only).
+set(plural_forms_en one other)
+set(plural_forms_de one other)
+set(plural_forms_fr one other)
+set(plural_forms_es one other)
+set(plural_forms_it one other)
+set(plural_forms_pt one other)
+set(plural_forms_pl one few many other)
+set(plural_forms_ja other)
+set(plural_forms_zh other)
+set(plural_forms_ko other)
+set(plural_forms_he one other)
+set(plural_forms_ar zero one two few many other)
+set(all_plural_forms zero one two few many other)
+
+# Texts that may stay as the English one (and empty where it is): the text after the .backups/
+# folder name, which most languages leave empty as English does.
+set(same_by_design setup_fresh_hint_after)
 
 # CMake lists split at semicolons, and a bracket keeps them from splitting: both are held as
 # control characters while a text is handled here, and written back as they were.
@@ -71,45 +99,153 @@ function(placeholders_of text out)
     set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# Whether a text has words of its own, beside its placeholders and markers.
+function(has_words text out)
+    string(REGEX REPLACE "{[a-z]+}|__[A-Z_]+__" "" words "${text}")
+    if(words MATCHES "[A-Za-z]")
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The plural forms that a catalogue's count sentences take, by the tag's language.
+function(plural_forms_of tag out)
+    string(REGEX REPLACE "-.*" "" language "${tag}")
+    if(NOT DEFINED plural_forms_${language})
+        message(FATAL_ERROR "${TEXTS_DIR}/${tag}.txt: the plural forms of the language "
+                            "${language} are not known here")
+    endif()
+    set(${out} "${plural_forms_${language}}" PARENT_SCOPE)
+endfunction()
+
 list(GET LANGUAGES 0 english)
 foreach(tag IN LISTS LANGUAGES)
     read_catalogue("${tag}")
 endforeach()
 
+# A count sentence is a group of keys NAME_FORM for the plural forms, known by the English
+# NAME_other. The table has every key of English, with all six forms of each count sentence: a
+# form that a language does not give is empty there, and the page then takes the "other" one.
+set(plural_groups "")
+set(all_keys "")
+foreach(key IN LISTS ${english}_keys)
+    if(key MATCHES "^(.+)_(zero|one|two|few|many|other)$")
+        set(base "${CMAKE_MATCH_1}")
+        if(base IN_LIST plural_groups)
+            continue()
+        endif()
+        if("${base}_other" IN_LIST ${english}_keys)
+            list(APPEND plural_groups "${base}")
+            foreach(form IN LISTS all_plural_forms)
+                list(APPEND all_keys "${base}_${form}")
+            endforeach()
+            continue()
+        endif()
+    endif()
+    list(APPEND all_keys "${key}")
+endforeach()
+
+string(ASCII 226 129 166 left_to_right_isolate)
+string(ASCII 226 129 169 pop_isolate)
 foreach(tag IN LISTS LANGUAGES)
-    foreach(key IN LISTS ${english}_keys)
-        if(NOT key IN_LIST ${tag}_keys)
-            message(FATAL_ERROR "${TEXTS_DIR}/${tag}.txt has no text for the key ${key}")
+    set(file "${TEXTS_DIR}/${tag}.txt")
+    # The keys that this catalogue must give: English's, with the count sentences in its forms.
+    plural_forms_of("${tag}" forms)
+    set(wanted_keys "")
+    foreach(key IN LISTS all_keys)
+        if(key MATCHES "^(.+)_(zero|one|two|few|many|other)$" AND CMAKE_MATCH_1 IN_LIST plural_groups)
+            if(NOT CMAKE_MATCH_2 IN_LIST forms)
+                continue()
+            endif()
         endif()
-        placeholders_of("${${english}_text_${key}}" wanted)
-        placeholders_of("${${tag}_text_${key}}" given)
-        if(NOT wanted STREQUAL given)
-            message(FATAL_ERROR "${TEXTS_DIR}/${tag}.txt: the text of ${key} must hold "
-                                "'${wanted}' as the English one does, not '${given}'")
-        endif()
+        list(APPEND wanted_keys "${key}")
     endforeach()
     foreach(key IN LISTS ${tag}_keys)
-        if(NOT key IN_LIST ${english}_keys)
-            message(FATAL_ERROR "${TEXTS_DIR}/${tag}.txt has the key ${key}, which English has not")
+        if(NOT key IN_LIST all_keys)
+            message(FATAL_ERROR "${file} has the key ${key}, which English has not")
+        endif()
+        if(NOT key IN_LIST wanted_keys)
+            message(FATAL_ERROR "${file} has ${key}, a plural form that its language has not "
+                                "(it has: ${forms})")
+        endif()
+    endforeach()
+    foreach(key IN LISTS wanted_keys)
+        if(NOT key IN_LIST ${tag}_keys)
+            message(FATAL_ERROR "${file} has no text for the key ${key}")
+        endif()
+        set(text "${${tag}_text_${key}}")
+        # The English text to hold against: for a plural form that English has not, its "other".
+        set(english_key "${key}")
+        set(numberless FALSE)
+        if(key MATCHES "^(.+)_(zero|one|two|few|many|other)$" AND CMAKE_MATCH_1 IN_LIST plural_groups)
+            if(NOT key IN_LIST ${english}_keys)
+                set(english_key "${CMAKE_MATCH_1}_other")
+            endif()
+            # Zero, one and two may be said in words ("two boards") without the number.
+            if(CMAKE_MATCH_2 MATCHES "^(zero|one|two)$")
+                set(numberless TRUE)
+            endif()
+        endif()
+        set(english_text "${${english}_text_${english_key}}")
+        placeholders_of("${english_text}" wanted)
+        placeholders_of("${text}" given)
+        if(numberless AND NOT "{n}" IN_LIST given)
+            list(REMOVE_ITEM wanted "{n}")
+        endif()
+        if(NOT wanted STREQUAL given)
+            message(FATAL_ERROR "${file}: the text of ${key} must hold "
+                                "'${wanted}' as the English one does, not '${given}'")
+        endif()
+        if(NOT key IN_LIST same_by_design)
+            if(text STREQUAL "")
+                message(FATAL_ERROR "${file}: the text of ${key} is empty")
+            endif()
+            has_words("${text}" worded)
+            if(NOT tag STREQUAL english AND worded AND text STREQUAL english_text)
+                message(FATAL_ERROR "${file}: the text of ${key} is the English one, not translated: "
+                                    "${text}")
+            endif()
+        endif()
+        # In a right-to-left language a folder reads left to right, held apart from the sentence
+        # around it (U+2066 before it, U+2069 after). (The page holds each name of a list of files
+        # so itself.)
+        if(tag IN_LIST RIGHT_TO_LEFT)
+            string(FIND "${text}" "{folder}" at)
+            string(FIND "${text}" "${left_to_right_isolate}{folder}${pop_isolate}" isolated_at)
+            if(at GREATER_EQUAL 0 AND isolated_at LESS 0)
+                message(FATAL_ERROR "${file}: in the text of ${key}, {folder} must stand between "
+                                    "U+2066 and U+2069 so that it reads left to right")
+            endif()
+        endif()
+    endforeach()
+    # The forms that this language leaves out are empty in the table.
+    foreach(key IN LISTS all_keys)
+        if(NOT key IN_LIST wanted_keys)
+            set(${tag}_text_${key} "")
         endif()
     endforeach()
 endforeach()
 
-# The pseudo-language: each English text about 40% longer, its letters accented, and the product's
-# name, the placeholders and the markers kept as they are. The added words come first, so that a
-# title still ends with the product's name.
+# The pseudo-language: each English text about 40% longer (its marks counted in), its letters
+# accented, the product's name, the placeholders and the markers kept as they are, between "[!! "
+# and " !!]" so that a text cut short shows. The added words come first, and a window title has no
+# end mark, so that it still ends with the product's name. The mirrored pseudo-language, if there
+# is one, has the same texts on a right-to-left page, with the folders in its sentences held left
+# to right.
+list(GET PSEUDO 0 pseudo)
 set(pseudo_letters
     a á e é i í o ö u ü c ç n ñ s š y ý z ž g ğ r ř t ţ d ď k ķ l ľ
     A Å E É I Î O Ø U Û C Ç N Ñ S Š Y Ý Z Ž G Ğ R Ř T Ţ D Ď K Ķ L Ľ)
 set(pseudo_words "ĺőŕéḿ" "íṕšúḿ" "ďőľőŕ" "šíţ" "áḿéţ" "çőñšéç")
-set(${PSEUDO}_keys "${${english}_keys}")
-foreach(key IN LISTS ${english}_keys)
+set(${pseudo}_keys "${all_keys}")
+foreach(key IN LISTS all_keys)
     set(text "${${english}_text_${key}}")
     # A text without words of its own (a pattern of placeholders) stays as it is; a leading space
     # stays in front.
-    string(REGEX REPLACE "{[a-z]+}" "" words "${text}")
-    if(NOT words MATCHES "[A-Za-z]")
-        set(${PSEUDO}_text_${key} "${text}")
+    has_words("${text}" worded)
+    if(NOT worded)
+        set(${pseudo}_text_${key} "${text}")
         continue()
     endif()
     set(lead "")
@@ -135,9 +271,13 @@ foreach(key IN LISTS ${english}_keys)
         string(REPLACE "${semicolon_mark}${open_mark}${index}${close_mark}" "${token}" text "${text}")
         math(EXPR index "${index} + 1")
     endforeach()
+    # The marks count towards the added length.
     math(EXPR wanted "(${length} * 2 + 4) / 5")
     set(padding "")
-    set(added 0)
+    set(added 8)
+    if(key MATCHES "_title$")
+        set(added 4)
+    endif()
     set(word_index 0)
     while(added LESS wanted)
         list(LENGTH pseudo_words word_count)
@@ -147,8 +287,22 @@ foreach(key IN LISTS ${english}_keys)
         math(EXPR added "${added} + 6")
         math(EXPR word_index "${word_index} + 1")
     endwhile()
-    set(${PSEUDO}_text_${key} "${lead}${padding}${text}")
+    set(end_mark " !!${close_mark}")
+    if(key MATCHES "_title$")
+        set(end_mark "")
+    endif()
+    set(${pseudo}_text_${key} "${lead}${open_mark}!! ${padding}${text}${end_mark}")
 endforeach()
+list(LENGTH PSEUDO pseudo_count)
+if(pseudo_count GREATER 1)
+    list(GET PSEUDO 1 mirrored)
+    set(${mirrored}_keys "${all_keys}")
+    foreach(key IN LISTS all_keys)
+        set(text "${${pseudo}_text_${key}}")
+        string(REPLACE "{folder}" "${left_to_right_isolate}{folder}${pop_isolate}" text "${text}")
+        set(${mirrored}_text_${key} "${text}")
+    endforeach()
+endif()
 set(all_languages ${LANGUAGES} ${PSEUDO})
 
 # The app window is known by its title (the page's title): it begins with the product's name or
@@ -169,18 +323,18 @@ foreach(page IN LISTS PAGES)
     string(REGEX MATCHALL "{{(js:)?[a-z0-9_]+}}" markers "${page_text}")
     foreach(marker IN LISTS markers)
         string(REGEX REPLACE "^{{(js:)?([a-z0-9_]+)}}$" "\\2" key "${marker}")
-        if(NOT key IN_LIST ${english}_keys AND NOT key STREQUAL "lang")
+        if(NOT key IN_LIST all_keys AND NOT key MATCHES "^(lang|dir)$")
             message(FATAL_ERROR "${page} asks for the text ${key}, which the catalogues lack")
         endif()
     endforeach()
 endforeach()
 
-list(LENGTH ${english}_keys key_count)
+list(LENGTH all_keys key_count)
 list(LENGTH all_languages language_count)
 set(header "// Made by the build from assets/texts (cmake/build_texts.cmake).\n#pragma once\n\n")
 string(APPEND header "#include <cstddef>\n\nnamespace tessarine::assets {\n\n")
 string(APPEND header "enum class Text : unsigned short {\n")
-foreach(key IN LISTS ${english}_keys)
+foreach(key IN LISTS all_keys)
     string(APPEND header "    ${key},\n")
 endforeach()
 string(APPEND header "};\n\ninline constexpr std::size_t kTextCount = ${key_count};\n")
@@ -190,22 +344,32 @@ string(APPEND header "}  // namespace tessarine::assets\n")
 set(source "// Made by the build from assets/texts (cmake/build_texts.cmake).\n")
 string(APPEND source "#include \"assets/texts.h\"\n\nnamespace tessarine::assets {\nnamespace {\n\n")
 string(APPEND source "constexpr std::string_view kKeys[kTextCount] = {\n")
-foreach(key IN LISTS ${english}_keys)
+foreach(key IN LISTS all_keys)
     string(APPEND source "    \"${key}\",\n")
 endforeach()
 string(APPEND source "};\n\nconstexpr std::string_view kTags[kLanguageCount] = {\n")
 foreach(tag IN LISTS all_languages)
     string(APPEND source "    \"${tag}\",\n")
 endforeach()
+string(APPEND source "};\n\nconstexpr bool kRightToLeft[kLanguageCount] = {")
+foreach(tag IN LISTS all_languages)
+    if(tag IN_LIST RIGHT_TO_LEFT)
+        string(APPEND source "true, ")
+    else()
+        string(APPEND source "false, ")
+    endif()
+endforeach()
 string(APPEND source "};\n\n}  // namespace\n\n")
 string(APPEND source "std::span<const std::string_view> language_tags() { return kTags; }\n")
 string(APPEND source "std::span<const std::string_view> text_keys() { return kKeys; }\n")
+string(APPEND source "bool right_to_left(Language language) {\n")
+string(APPEND source "    return kRightToLeft[static_cast<std::size_t>(language)];\n}\n")
 string(APPEND source "\n}  // namespace tessarine::assets\n")
 
 # A text is one line of its catalogue, so no text holds a line break.
 set(texts "")
 foreach(tag IN LISTS all_languages)
-    foreach(key IN LISTS ${english}_keys)
+    foreach(key IN LISTS all_keys)
         string(APPEND texts "${${tag}_text_${key}}\n")
     endforeach()
 endforeach()

@@ -1,5 +1,5 @@
 # Fails when a product source includes a folder that the layering does not allow. Bottom to top:
-#   base, assets  <  server  <  host  <  storage  <  setup, uninstall  <  main
+#   base, assets  <  server  <  host  <  storage  <  page  <  setup, uninstall  <  main
 # A folder includes itself and the folders below it; folders on one level (base and assets, setup
 # and uninstall) never include each other. Tests, fuzzers and benchmarks are free.
 #   cmake -DSOURCE_DIR=/path/to/checkout -P cmake/check_includes.cmake
@@ -12,9 +12,10 @@ set(level_assets 0)
 set(level_server 1)
 set(level_host 2)
 set(level_storage 3)
-set(level_setup 4)
-set(level_uninstall 4)
-set(level_main 5)
+set(level_page 4)
+set(level_setup 5)
+set(level_uninstall 5)
+set(level_main 6)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp"
      "${SOURCE_DIR}/assets/*.h" "${SOURCE_DIR}/assets/*.cpp")

@@ -7,6 +7,10 @@
 #                          running_program(), system_integration(), SystemMachine...): a course is
 #                          given the machine, and a test that forgets an argument must not reach
 #                          the real disk, registry or shell.
+#   CHECK=formatter        no product source calls the printf family or std::to_wstring (which
+#                          formats through vswprintf in this standard library): either links the C
+#                          library's formatter, about 30 KB, into the executable, which has a size
+#                          limit. decimal_digits and hex_digits (base/text.h) write numbers.
 #   cmake -DSOURCE_DIR=/path/to/checkout -DCHECK=filesystem -P cmake/check_sources.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED SOURCE_DIR OR NOT DEFINED CHECK)
@@ -22,7 +26,7 @@ foreach(source IN LISTS sources)
     if(source MATCHES "_test\\.cpp$")
         continue()
     endif()
-    if(CHECK STREQUAL "filesystem" AND source MATCHES "_posix\\.cpp$")
+    if((CHECK STREQUAL "filesystem" OR CHECK STREQUAL "formatter") AND source MATCHES "_posix\\.cpp$")
         continue()
     endif()
     math(EXPR checked "${checked} + 1")
@@ -42,6 +46,8 @@ foreach(source IN LISTS sources)
             set(ending "[,)]")
         endif()
         string(REGEX MATCH "=${space}${system_part}${space}${ending}" found "${text}")
+    elseif(CHECK STREQUAL "formatter")
+        string(REGEX MATCH "(std::)?([a-z_]*printf|to_wstring)${space}\\(" found "${text}")
     else()
         message(FATAL_ERROR "no such check: ${CHECK}")
     endif()

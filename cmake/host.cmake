@@ -19,10 +19,11 @@ add_compile_options(${native_options})
 target_compile_options(tessarine_assets PRIVATE ${native_options})
 
 if(TESSARINE_FUZZ)
-    # The fuzzers reach the text routines, the server and the routes. The rest answers with
-    # std::expected, which this clang (14) does not get from the standard library it builds with.
+    # The fuzzers reach the text routines, the server, the page's texts and presence, and the
+    # routes. The rest answers with std::expected, which this clang (14) does not get from the
+    # standard library it builds with.
     list(FILTER portable_sources INCLUDE REGEX
-         "/src/(base|server)/|/src/[a-z]+/(routes|install_request|folder_picker)\\.cpp$")
+         "/src/(base|server)/|/src/page/page_(text|presence)\\.cpp$|/src/[a-z]+/(routes|install_request|folder_picker)\\.cpp$")
     set(posix_sources "")
 endif()
 add_library(tessarine_portable STATIC ${portable_sources} ${posix_sources})
@@ -52,9 +53,15 @@ add_test(NAME include_order_refuses_an_upward_include
 set_tests_properties(include_order_refuses_an_upward_include PROPERTIES
                      PASS_REGULAR_EXPRESSION "host may not include storage")
 
+# The test command's check of the Linux home (scripts/test.sh) finds the product's files there.
+add_test(NAME product_leftovers
+         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/leftovers/finds_the_products_files.sh"
+                 "${CMAKE_SOURCE_DIR}/scripts")
+
 # Rules of the product's sources that the compiler does not check, each with a source that breaks
-# it: no std::filesystem, and no default argument that reaches the system.
-foreach(rule IN ITEMS filesystem system_defaults)
+# it: no std::filesystem, no default argument that reaches the system, and no call that links the
+# C library's formatter into the executable.
+foreach(rule IN ITEMS filesystem system_defaults formatter)
     add_test(NAME sources_${rule}
              COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}" -DCHECK=${rule}
                      -P "${CMAKE_SOURCE_DIR}/cmake/check_sources.cmake")
@@ -64,6 +71,8 @@ foreach(rule IN ITEMS filesystem system_defaults)
 endforeach()
 set_tests_properties(sources_filesystem_refuses_a_breach PROPERTIES
                      PASS_REGULAR_EXPRESSION "src/storage/walk.cpp: #include <filesystem>")
+set_tests_properties(sources_formatter_refuses_a_breach PROPERTIES
+                     PASS_REGULAR_EXPRESSION "src/host/process_id.cpp: std::to_wstring\\(")
 set_tests_properties(sources_system_defaults_refuses_a_breach PROPERTIES
                      PASS_REGULAR_EXPRESSION "src/setup/course.h: = host::system_files\\(\\)")
 
@@ -79,3 +88,28 @@ add_test(NAME texts_refuse_a_missing_key
                  -P "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake")
 set_tests_properties(texts_refuse_a_missing_key PROPERTIES
                      PASS_REGULAR_EXPRESSION "de.txt has no text for the key cancel")
+
+# Each fault that stops the build of the texts, a catalogue pair for each: folder, languages (with
+# commas), what the build says.
+set(text_faults
+    empty "en,de" "de.txt: the text of cancel is empty"
+    untranslated "en,de" "de.txt: the text of cancel is the English one"
+    plural "en,de" "de.txt has count_few, a plural form that its language has not"
+    right_to_left "en,ar" "ar.txt: in the text of folder_text, {folder} must stand between")
+while(text_faults)
+    list(POP_FRONT text_faults fault languages expected)
+    string(REPLACE "," ";" languages "${languages}")
+    add_test(NAME texts_refuse_${fault}
+             COMMAND "${CMAKE_COMMAND}" "-DTEXTS_DIR=${CMAKE_SOURCE_DIR}/tests/texts/${fault}"
+                     "-DLANGUAGES=${languages}" "-DPSEUDO=qps-ploc;qps-plocm" "-DRIGHT_TO_LEFT=ar;qps-plocm"
+                     "-DPAGES=${CMAKE_SOURCE_DIR}/tests/texts/page.html"
+                     "-DHEADER=${CMAKE_BINARY_DIR}/texts_test/${fault}/text_keys.h"
+                     "-DSOURCE=${CMAKE_BINARY_DIR}/texts_test/${fault}/text_table.cpp"
+                     "-DTEXTS=${CMAKE_BINARY_DIR}/texts_test/${fault}/texts.txt"
+                     -P "${CMAKE_SOURCE_DIR}/cmake/build_texts.cmake")
+    string(REPLACE "{" "\\{" expected "${expected}")
+    string(REPLACE "}" "\\}" expected "${expected}")
+    # CMake breaks a long message into lines.
+    string(REPLACE " " "[ \n]+" expected "${expected}")
+    set_tests_properties(texts_refuse_${fault} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}")
+endwhile()

@@ -6,9 +6,10 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh;${CMAKE_BINARY_DIR}")
 
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00)
-# Each function and datum in a section of its own, so that the product's link can drop what
-# nothing uses.
-add_compile_options(-Wall -Wextra -ffunction-sections -fdata-sections)
+# No section per function or datum: in a PE file the unwind entry in .pdata keeps every function
+# anyway, so such sections drop nothing from the executable, and each function's own section is
+# aligned to 16 bytes (about 6.7 KB of padding in Tessarine.exe).
+add_compile_options(-Wall -Wextra)
 # Builds of one commit from two folders give the same bytes: no folder's name reaches the code
 # (__FILE__, debug paths), and the executable's header holds no link time (below).
 add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=." "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build")

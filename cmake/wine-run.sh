@@ -16,16 +16,19 @@ export WINEARCH=win64
 
 . "$(dirname "$0")/daemons.sh"
 
-# Windows need a display: start a private Xvfb when there is none.
+# Windows need a display: start a private Xvfb when there is none, one for each prefix. X gives
+# the input focus to one window of the whole display, so a window that another prefix's test maps
+# (an app window in Chromium, a stand-in's window) would otherwise take the foreground from this
+# prefix's windows in the middle of a test that checks it.
 if [ -z "${DISPLAY:-}" ]; then
-    ensure_xvfb $(( 100 + $(printf '%s' "$build_dir" | cksum | cut -d' ' -f1) % 400 ))
+    ensure_xvfb $(( 100 + $(printf '%s' "$build_dir/$name" | cksum | cut -d' ' -f1) % 400 ))
 fi
 
 mkdir -p "$build_dir/wine"
 (
     flock 9
     # The marker names the prefix's make-up: a prefix made before a change to it is made again.
-    ready="$WINEPREFIX/.tessarine-ready-3"
+    ready="$WINEPREFIX/.tessarine-ready-4"
     if [ ! -e "$ready" ]; then
         rm -rf "$WINEPREFIX"
         # No Mono or Gecko: nothing here needs them, and there is no network to fetch them.
@@ -36,10 +39,12 @@ mkdir -p "$build_dir/wine"
         # fails. Windows has no such process, so the prefix does without it.
         wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f >/dev/null 2>&1
         wineserver --wait
-        # wineboot links the profile's Desktop to the Linux home folder; the desktop shortcuts that
-        # the tests make belong in the prefix, so its Desktop is a folder of its own.
-        for desktop in "$WINEPREFIX"/drive_c/users/*/Desktop; do
-            if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
+        # wineboot links the profile's known folders (Desktop, Documents, Downloads, Music,
+        # Pictures, Videos, Templates) to the Linux home folder or its XDG folders. What the tests
+        # put there (shortcuts, boards, a folder of the user's) belongs in the prefix, so each of
+        # them becomes a folder of its own.
+        find "$WINEPREFIX/drive_c/users" -type l -print0 | while IFS= read -r -d '' link; do
+            rm "$link" && mkdir "$link"
         done
         touch "$ready"
     fi

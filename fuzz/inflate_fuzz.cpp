@@ -3,7 +3,8 @@
 // then, and takes no other size.
 //
 // Input layout: the raw DEFLATE stream itself. The seeds are streams that zlib's deflate wrote
-// (stored, fixed and dynamic blocks, a full flush between blocks).
+// (stored, fixed and dynamic blocks, a full flush between blocks) and one that zopfli wrote, as
+// the build's assets are.
 
 #include <zlib.h>
 

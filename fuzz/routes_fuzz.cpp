@@ -1,5 +1,6 @@
 // Both sessions' request-to-reply path without a socket: serve_loop accepts the input's
-// connections from a fake listener, reads each request from its bytes and hands it to a handler
+// connections from a fake listener, reads each request from its bytes as they come (several
+// connections open at once, read in turn) and hands it to a handler
 // that dispatches by the sessions' own route dispatch, with stand-ins for the scan, the folder
 // dialog, the install and the cleanup, so nothing here touches the disk or starts a program.
 // The handler also runs the pure work behind the routes on what arrived.
@@ -41,7 +42,8 @@ using namespace std::chrono_literals;
 
 constexpr std::uint16_t kPort = 4242;
 constexpr std::string_view kSeparator = "\n~~~\n";
-constexpr std::size_t kMaxConnections = 64;
+// No more than the loop holds open at once, so that none is closed to make room.
+constexpr std::size_t kMaxConnections = kMaxOpenConnections;
 // Bounds within the inputs' reach, so that a head or a declared body over its bound is answered
 // 413 in the midst of other connections; the reader compares with them and nothing else.
 constexpr RequestLimits kLimits{.head_bytes = 1024, .body_bytes = 2048};
@@ -83,7 +85,10 @@ struct FakeClock {
 // What happened on one accepted connection.
 struct Record {
     std::string bytes;
+    std::string delivered;  // what the loop read of them
     Clock::time_point accepted_at;
+    Clock::time_point closed_at;
+    int order = 0;  // when it was handled: the number of handled requests before it, plus one
     std::vector<std::string> writes;
     std::vector<std::string> handler_writes;
     std::optional<ParsedRequest> seen;
@@ -95,16 +100,36 @@ struct Record {
 
 class FakeConnection : public Connection {
 public:
-    FakeConnection(Record& record, std::vector<std::uint16_t> sizes)
-        : record_(record), source_(record.bytes, std::move(sizes)) {}
-    ~FakeConnection() override { record_.closed = true; }
-    std::ptrdiff_t read(std::span<char> into) override { return source_.read(into); }
+    FakeConnection(Record& record, std::vector<std::uint16_t> sizes, const FakeClock& clock)
+        : record_(record), source_(record.bytes, std::move(sizes)), clock_(clock) {}
+    ~FakeConnection() override {
+        record_.closed = true;
+        record_.closed_at = clock_.now;
+    }
+    // One planned read each time; after the end or a failed read there is nothing more.
+    Read read_available(std::string& into) override {
+        FUZZ_CHECK(!ended_);
+        char piece[kReadPieceBytes];
+        std::ptrdiff_t n = source_.read(piece);
+        if (n <= 0) {
+            ended_ = true;
+            return Read::closed;
+        }
+        into.append(piece, static_cast<std::size_t>(n));
+        record_.delivered = std::string(source_.delivered());
+        return Read::open;
+    }
     void write(std::string_view bytes) override { record_.writes.emplace_back(bytes); }
     void drain_unread() override { ++record_.drains; }
+
+    bool ended() const { return ended_; }
+    Record& record() { return record_; }
 
 private:
     Record& record_;
     PlannedSource source_;
+    const FakeClock& clock_;
+    bool ended_ = false;
 };
 
 class FakeListener : public Listener {
@@ -115,26 +140,46 @@ public:
 
     std::uint16_t port() const override { return kPort; }
 
-    Accepted accept(std::chrono::milliseconds) override {
+    // Every open connection has something to read (bytes, or its end) until it ended. A "."
+    // segment is a wait in which no connection arrived.
+    Ready wait(std::span<Connection* const> open, bool listening,
+               std::chrono::milliseconds) override {
         FUZZ_CHECK(!stop_.load());
-        // One connection at a time: the last one is closed before the next is accepted.
-        FUZZ_CHECK(records.empty() || records.back().closed);
-        if (next_ == segments_.size()) return {.failed = true};
+        Ready ready;
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            if (!static_cast<FakeConnection*>(open[i])->ended()) ready.readable.push_back(i);
+        }
+        if (next_ < segments_.size() && segments_[next_] == ".") {
+            ++next_;
+            return ready;
+        }
+        ready.incoming = listening && next_ < segments_.size();
+        // With nothing left to arrive or to read, the listener fails and the loop ends.
+        if (next_ == segments_.size() && open.empty()) {
+            ready.failed = ended_empty_ = true;
+        }
+        return ready;
+    }
+
+    Accepted accept() override {
+        FUZZ_CHECK(!stop_.load());
+        if (next_ == segments_.size() || segments_[next_] == ".") return {};
         std::string_view segment = segments_[next_++];
-        if (segment == ".") return {};
         Record& record = records.emplace_back();
         record.bytes = std::string(segment);
         record.accepted_at = clock_.now;
-        return {.connection = std::make_unique<FakeConnection>(record, control_.sizes)};
+        return {.connection = std::make_unique<FakeConnection>(record, control_.sizes, clock_)};
     }
 
-    bool all_taken() const { return next_ == segments_.size(); }
+    // Whether the loop ended as the listener failed, with everything taken and answered.
+    bool ended_empty() const { return ended_empty_; }
 
     std::deque<Record> records;
 
 private:
     std::vector<std::string_view> segments_;
     std::size_t next_ = 0;
+    bool ended_empty_ = false;
     const Control& control_;
     const FakeClock& clock_;
     const StopFlag& stop_;
@@ -319,11 +364,14 @@ bool same_request(const ParsedRequest& a, const ParsedRequest& b) {
            a.origin == b.origin;
 }
 
-// Every accepted connection that sent something got exactly one reply, the right kind of one.
-void check_replies(const Record& record, const Control& control) {
+// Every accepted connection whose request was answered got exactly one reply, the right kind of
+// one, for what the loop had read of it. Unless `all_answered`, the loop ended (stopped, or by its
+// idle rule) with connections open, which went unanswered.
+void check_replies(const Record& record, bool all_answered) {
     FUZZ_CHECK(record.closed);
-    PlannedSource again(record.bytes, control.sizes);
+    PlannedSource again(record.delivered, {});
     ReadResult expected = read_request(again, kLimits);
+    if (!all_answered && record.writes.empty() && record.handled == 0) return;
     switch (expected.status) {
         case ReadStatus::nothing:
             FUZZ_CHECK(record.writes.empty() && record.handled == 0);
@@ -382,9 +430,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Clock::time_point start = options.start;
 
     BodyChecks checks;
+    int handled = 0;
     serve_loop(listener, stop, options, [&](const ParsedRequest& request, Responder& out) {
-        Record& record = listener.records.back();
+        Record& record = dynamic_cast<FakeConnection&>(out).record();
         ++record.handled;
+        record.order = ++handled;
         record.seen = request;
         check_route_work(request, checks);
         Recorder recorder(out, record);
@@ -399,16 +449,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         record.stopped_here = !stopped_before && stop.load();
     });
 
-    for (const Record& record : listener.records) check_replies(record, control);
+    for (const Record& record : listener.records) check_replies(record, listener.ended_empty());
     if (stop.load()) {
         // The request that set the flag was the last one served.
-        FUZZ_CHECK(!listener.records.empty() && listener.records.back().stopped_here);
-    } else if (!listener.all_taken()) {
+        bool last = false;
+        for (const Record& record : listener.records) {
+            if (record.stopped_here) last = record.order == handled;
+        }
+        FUZZ_CHECK(last);
+    } else if (!listener.ended_empty()) {
         // Only the idle rule ends the loop early, and only once both of its periods are over.
         FUZZ_CHECK(control.idle_rule);
         FUZZ_CHECK(clock.now - start > kIdleAfterStart);
-        if (!listener.records.empty()) {
-            FUZZ_CHECK(clock.now - listener.records.back().accepted_at > presence.quiet_limit());
+        for (const Record& record : listener.records) {
+            if (record.handled > 0 || !record.writes.empty()) {
+                FUZZ_CHECK(clock.now - record.closed_at > presence.quiet_limit());
+            }
         }
     }
     return 0;

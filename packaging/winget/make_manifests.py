@@ -32,6 +32,10 @@ RETURN_RESPONSES = {
     "nothing_to_repair": "custom",
     # A per-user install in the system's account would serve no user: run it as the user.
     "system_account": "systemNotSupported",
+    # An older release's repair leaves a newer install as it is.
+    "newer_installed": "downgrade",
+    # Another install or repair for the same user held the install lock for too long.
+    "install_running": "installInProgress",
 }
 
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessarine {
@@ -18,15 +19,19 @@ std::string normal_form(std::string_view tag) {
 
 std::string_view language_of(std::string_view tag) { return tag.substr(0, tag.find('-')); }
 
-// Whether a Chinese tag asks for the traditional script, by its script or its region.
+bool has_subtag(std::string_view tag, std::string_view subtag) {
+    for (std::size_t at = tag.find(subtag); at != std::string_view::npos;
+         at = tag.find(subtag, at + 1)) {
+        if (at + subtag.size() == tag.size() || tag[at + subtag.size()] == '-') return true;
+    }
+    return false;
+}
+
+// Whether a Chinese tag asks for the traditional script: by its script, else by its region.
 bool is_traditional_chinese(std::string_view tag) {
-    if (language_of(tag) != "zh") return false;
+    if (language_of(tag) != "zh" || has_subtag(tag, "-hans")) return false;
     for (std::string_view subtag : {"-hant", "-tw", "-hk", "-mo"}) {
-        std::size_t at = tag.find(subtag);
-        if (at != std::string_view::npos &&
-            (at + subtag.size() == tag.size() || tag[at + subtag.size()] == '-')) {
-            return true;
-        }
+        if (has_subtag(tag, subtag)) return true;
     }
     return false;
 }
@@ -42,17 +47,22 @@ std::optional<std::size_t> match_language_tag(std::string_view wanted,
         });
     if (!well_formed) return std::nullopt;
     const std::string tag = normal_form(wanted);
-    if (is_traditional_chinese(tag)) return std::nullopt;
+    const bool traditional = is_traditional_chinese(tag);
 
+    // Chinese in one script never gets a catalogue in the other.
     std::vector<std::string> offers;
-    for (std::string_view offer : offered) offers.push_back(normal_form(offer));
+    for (std::string_view offer : offered) {
+        std::string normal = normal_form(offer);
+        if (is_traditional_chinese(normal) != traditional) normal.clear();
+        offers.push_back(std::move(normal));
+    }
     for (std::string_view attempt = tag; !attempt.empty();) {
         for (std::size_t i = 0; i < offers.size(); ++i) {
             if (offers[i] == attempt) return i;
         }
         if (attempt == language_of(attempt)) {
             for (std::size_t i = 0; i < offers.size(); ++i) {
-                if (language_of(offers[i]) == attempt) return i;
+                if (!offers[i].empty() && language_of(offers[i]) == attempt) return i;
             }
         }
         std::size_t last = attempt.rfind('-');

@@ -12,8 +12,9 @@ namespace tessarine {
 // regard to letter case, and "_" counts as "-". The wanted tag is tried whole, then without its
 // last subtag, and so on up to its language (de-AT-1996, de-AT, de); each try takes an offered
 // tag that is the same, or, when the try is a language alone, the first offered tag of that
-// language (pt finds pt-BR). Chinese in the traditional script (zh-Hant, zh-TW, zh-HK, zh-MO) is
-// not taken for the simplified script. A tag that is empty or holds a character other than
+// language (pt finds pt-BR). Chinese asks for the traditional script by its script (zh-Hant) or,
+// without one, by its region (zh-TW, zh-HK, zh-MO), else for the simplified one (zh, zh-CN,
+// zh-Hans-HK), and takes only an offered tag of that script: zh-HK finds zh-TW, never zh-CN. A tag that is empty or holds a character other than
 // letters, digits, "-" and "_" asks for nothing.
 std::optional<std::size_t> match_language_tag(std::string_view wanted,
                                               std::span<const std::string_view> offered);

@@ -36,8 +36,15 @@ consteval Fact<A + B - 1> operator+(const Fact<A>& head, const Fact<B>& tail) {
 }
 
 // The version, from the build's project version: shown on both pages, recorded in the uninstall
-// entry and in the executable's manifest.
-inline constexpr Fact kVersion = TESSARINE_VERSION;
+// entry and in the executable's manifest. It is kept in the program once, right after a mark of
+// its own, so that a file can be known for a copy of this product, and its version read, from its
+// bytes alone (base/product_stamp.h), without running it or trusting its name.
+struct Stamp {
+    char mark[24];
+    Fact<sizeof(TESSARINE_VERSION)> version;
+};
+inline constexpr Stamp kStamp{"Tessarine product stamp", TESSARINE_VERSION};
+inline constexpr const Fact<sizeof(TESSARINE_VERSION)>& kVersion = kStamp.version;
 inline constexpr Fact kName = "Tessarine";
 
 // The install folder's contents, and its default place under LOCALAPPDATA.
@@ -108,19 +115,37 @@ inline constexpr Fact kAppEdgeProfile = "TessarineAppProfile";
 // The named mutex that lets one page per user be open at a time, in the logon session's local
 // namespace and followed by a hash of the user's LOCALAPPDATA.
 inline constexpr Fact kPageLock = "TessarineSetupPage";
+// The named mutex that keeps a user's installs and repairs apart (the page's, --silent, --repair),
+// named as the page lock is.
+inline constexpr Fact kInstallLock = "TessarineInstall";
 // The two pages' titles, which their windows show: a newer setup closes an older one's page by
 // them.
 inline constexpr Fact kSetupPageTitle = Fact("Install ") + kName;
 inline constexpr Fact kUninstallPageTitle = Fact("Uninstall ") + kName;
+
+// The routes that the pages' server answers: the page itself, the product image, and each page's
+// API under its own prefix.
+inline constexpr Fact kPageRoute = "/";
+inline constexpr Fact kIconRoute = "/tessarine_icon.png";
+inline constexpr Fact kSetupApi = "/api/setup/";
+inline constexpr Fact kSetupScanRoute = kSetupApi + Fact("scan");
+inline constexpr Fact kSetupPickFolderRoute = kSetupApi + Fact("pick-folder");
+inline constexpr Fact kSetupInstallRoute = kSetupApi + Fact("install");
+inline constexpr Fact kSetupHeartbeatRoute = kSetupApi + Fact("heartbeat");
+inline constexpr Fact kSetupCloseRoute = kSetupApi + Fact("close");
+inline constexpr Fact kUninstallApi = "/api/uninstall/";
+inline constexpr Fact kUninstallRunRoute = kUninstallApi + Fact("run");
+inline constexpr Fact kUninstallHeartbeatRoute = kUninstallApi + Fact("heartbeat");
+inline constexpr Fact kUninstallCloseRoute = kUninstallApi + Fact("close");
 
 // The post-install script's file in the temporary folder: the prefix, a part of each install's
 // own, and the extension.
 inline constexpr Fact kPostInstallScriptPrefix = "tessarine_setup_post";
 inline constexpr Fact kPostInstallScriptExtension = ".ps1";
 
-// The exit status of an unattended install (--silent) and of a repair (--repair), which package
-// managers map to their answers; the packaging manifests and the administrators' notes list the
-// same numbers. Every other course ends with 0.
+// The exit status of an unattended install (--silent), of a repair (--repair) and of a silent
+// uninstall, which package managers map to their answers; the packaging manifests and the
+// administrators' notes list the same numbers. The pages end with 0.
 enum class SilentExit : int {
     installed = 0,          // installed, and everything asked for reads back as asked
     usage_error = 1,        // an option without its value, or a folder that is not a full path
@@ -129,6 +154,8 @@ enum class SilentExit : int {
     not_integrated = 4,     // installed and registered, but a shortcut or the file type is missing
     nothing_to_repair = 5,  // a repair found no install recorded for this user
     system_account = 6,     // run as LocalSystem or in session 0, for no user: nothing was done
+    newer_installed = 7,    // a repair found a newer version installed: nothing was changed
+    install_running = 8,    // another install or repair for this user did not end in time
 };
 
 }  // namespace tessarine::product

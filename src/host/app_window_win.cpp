@@ -1,31 +1,17 @@
 #include <functional>
 #include <thread>
 
-#include "base/product.h"
 #include "base/text.h"
 #include "host/app_window.h"
-#include "host/files.h"
-#include "host/process.h"
 #include "host/registry.h"
-#include "host/shell.h"
-#include "host/system.h"
 #include "host/system_dll.h"
-#include "host/window_title.h"
 #include "host/windows.h"
 
 namespace tessarine::host {
 namespace {
 
-// Edge rewrites its Preferences after the first run, so an existing file stays as it is. A seed
-// that cannot be written only means that Edge shows its first-run pages.
-void seed_profile(const Path& profile) {
-    Files& files = system_files();
-    (void)make_folders(profile / L"Default", files);
-    (void)files.write_new(profile / L"First Run", "");
-    (void)files.write_new(profile / L"Default" / L"Preferences", kEdgePreferences);
-}
-
 struct WindowSearch {
+    TitleRule rule;                        // the windows it takes
     const std::function<void(HWND)>& act;  // done to the first window found
     HWND window = nullptr;                 // that window
 };
@@ -41,6 +27,13 @@ struct User32 {
     BOOL(WINAPI* show_window)(HWND, int);
     BOOL(WINAPI* set_foreground_window)(HWND);
     BOOL(WINAPI* post_message)(HWND, UINT, WPARAM, LPARAM);
+    BOOL(WINAPI* system_parameters_info)(UINT, UINT, PVOID, UINT);
+    ATOM(WINAPI* register_class)(const WNDCLASSW*);
+    HWND(WINAPI* create_window)
+    (DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE, LPVOID);
+    BOOL(WINAPI* get_message)(LPMSG, HWND, UINT, UINT);
+    LRESULT(WINAPI* dispatch_message)(const MSG*);
+    LRESULT(WINAPI* def_window_proc)(HWND, UINT, WPARAM, LPARAM);
 };
 
 const User32& user32() {
@@ -58,6 +51,12 @@ const User32& user32() {
             function_of<decltype(User32::show_window)>(dll, "ShowWindow"),
             function_of<decltype(User32::set_foreground_window)>(dll, "SetForegroundWindow"),
             function_of<decltype(User32::post_message)>(dll, "PostMessageW"),
+            function_of<decltype(User32::system_parameters_info)>(dll, "SystemParametersInfoW"),
+            function_of<decltype(User32::register_class)>(dll, "RegisterClassW"),
+            function_of<decltype(User32::create_window)>(dll, "CreateWindowExW"),
+            function_of<decltype(User32::get_message)>(dll, "GetMessageW"),
+            function_of<decltype(User32::dispatch_message)>(dll, "DispatchMessageW"),
+            function_of<decltype(User32::def_window_proc)>(dll, "DefWindowProcW"),
         };
     }();
     return functions;
@@ -65,7 +64,7 @@ const User32& user32() {
 
 using DwmSetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 
-void apply_caption_theme(HWND window, AppTheme theme) {
+void apply_caption_theme(HWND window, CaptionLook look) {
     static const DwmSetWindowAttributeFn set =
         function_of<DwmSetWindowAttributeFn>(system_dll(L"dwmapi.dll"), "DwmSetWindowAttribute");
     if (set == nullptr) return;
@@ -75,12 +74,61 @@ void apply_caption_theme(HWND window, AppTheme theme) {
     };
     // The older and the current number of the dark-mode attribute, then the caption colour and the
     // caption text colour. Light: dark mode off, red 244, green 244, blue 246 on 17, 17, 19. Dark:
-    // dark mode on, the dark page's background (23, 21, 18) and text (242, 238, 232).
+    // dark mode on, the dark page's background (23, 21, 18) and text (242, 238, 232). System: dark
+    // mode off and both colours the system's own (DWMWA_COLOR_DEFAULT), which a contrast theme
+    // draws in its colours.
     constexpr Attribute light[] = {{19, FALSE}, {20, FALSE}, {35, 0x00F6F4F4}, {36, 0x00131111}};
     constexpr Attribute dark[] = {{19, TRUE}, {20, TRUE}, {35, 0x00121517}, {36, 0x00E8EEF2}};
-    for (const Attribute& attribute : theme == AppTheme::dark ? dark : light) {
+    constexpr Attribute system[] = {{19, FALSE}, {20, FALSE}, {35, 0xFFFFFFFF}, {36, 0xFFFFFFFF}};
+    for (const Attribute& attribute : look == CaptionLook::dark    ? dark
+                                      : look == CaptionLook::light ? light
+                                                                   : system) {
         set(window, attribute.number, &attribute.value, sizeof attribute.value);
     }
+}
+
+CaptionLook users_caption_look() { return caption_look(contrast_theme_on(), user_app_theme()); }
+
+// The windows that the watcher of this thread gives their caption.
+thread_local TitleRule watched_titles = nullptr;
+
+// The watcher's hidden window, which gets Windows' broadcasts of changed settings.
+LRESULT CALLBACK settings_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_SETTINGCHANGE) {
+        const auto* area = reinterpret_cast<const wchar_t*>(lparam);
+        if (watched_titles != nullptr &&
+            changes_caption(wparam,
+                            area != nullptr ? std::wstring_view(area) : std::wstring_view())) {
+            (void)theme_first_window(watched_titles, users_caption_look());
+        }
+        return 0;
+    }
+    return user32().def_window_proc(window, message, wparam, lparam);
+}
+
+// Gives the windows that `rule` takes their caption again on each change of the apps' theme or
+// the contrast theme, for as long as the process lives. Without a window of its own (user32
+// lacking, or refused) the caption keeps the look it was given first.
+void follow_setting_changes(TitleRule rule) {
+    const User32& functions = user32();
+    if (functions.register_class == nullptr || functions.create_window == nullptr ||
+        functions.get_message == nullptr || functions.dispatch_message == nullptr ||
+        functions.def_window_proc == nullptr) {
+        return;
+    }
+    watched_titles = rule;
+    WNDCLASSW settings{};
+    settings.lpfnWndProc = settings_window_proc;
+    settings.hInstance = GetModuleHandleW(nullptr);
+    settings.lpszClassName = L"TessarineSettingsWatcher";
+    // A top-level window that is never shown: message-only windows get no broadcasts.
+    if (functions.register_class(&settings) == 0 ||
+        functions.create_window(0, settings.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                nullptr, settings.hInstance, nullptr) == nullptr) {
+        return;
+    }
+    MSG message;
+    while (functions.get_message(&message, nullptr, 0, 0) > 0) functions.dispatch_message(&message);
 }
 
 // The open session's window, for a second start. The window's process is allowed the foreground
@@ -108,8 +156,7 @@ BOOL CALLBACK enum_windows_proc(HWND window, LPARAM context) {
     wchar_t title[kTitleBufferUnits] = {};
     int n = user32().get_window_text(window, title, static_cast<int>(kTitleBufferUnits));
     if (n <= 0) return TRUE;
-    if (!is_app_window_title(
-            utf8_from_wide(std::wstring_view(title, static_cast<std::size_t>(n))))) {
+    if (!search->rule(utf8_from_wide(std::wstring_view(title, static_cast<std::size_t>(n))))) {
         return TRUE;
     }
     search->act(window);
@@ -117,23 +164,21 @@ BOOL CALLBACK enum_windows_proc(HWND window, LPARAM context) {
     return FALSE;
 }
 
-// One pass over the top-level windows, doing `act` to the first one that is the product's. Gives
-// that window, null when none was found.
-HWND act_on_app_window(const std::function<void(HWND)>& act) {
-    WindowSearch search{.act = act};
+// One pass over the top-level windows, doing `act` to the first one whose title `rule` takes.
+// Gives that window, null when none was found.
+HWND act_on_window(TitleRule rule, const std::function<void(HWND)>& act) {
+    WindowSearch search{.rule = rule, .act = act};
     if (user32().enum_windows == nullptr) return nullptr;
     user32().enum_windows(enum_windows_proc, reinterpret_cast<LPARAM>(&search));
     return search.window;
 }
 
-bool act_on_first_app_window(const std::function<void(HWND)>& act) {
-    return act_on_app_window(act) != nullptr;
+bool act_on_first_window(TitleRule rule, const std::function<void(HWND)>& act) {
+    return act_on_window(rule, act) != nullptr;
 }
 
-bool bring_first_app_window_to_front() { return act_on_first_app_window(bring_to_front); }
-
 // About three seconds of tries, 30 ms apart: as long as Edge may take to show a new window.
-bool retry_for_app_window(const std::function<bool()>& try_once) {
+bool retry_for_window(const std::function<bool()>& try_once) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (try_once()) return true;
@@ -141,15 +186,14 @@ bool retry_for_app_window(const std::function<bool()>& try_once) {
     return false;
 }
 
-// The theme is read once, when the watcher starts.
-void watch_app_window() {
-    const AppTheme theme = user_app_theme();
-    (void)retry_for_app_window([theme] { return theme_first_app_window(theme); });
+// The look is read when the watcher starts and again on each change of the settings it follows.
+void watch_window(TitleRule rule) {
+    const CaptionLook look = users_caption_look();
+    (void)retry_for_window([rule, look] { return theme_first_window(rule, look); });
+    follow_setting_changes(rule);
 }
 
 }  // namespace
-
-Path app_profile_directory() { return temp_directory() / product::kSetupEdgeProfile.wtext(); }
 
 AppTheme user_app_theme() {
     Result<RegistryValue> light = read_user_registry_value(
@@ -159,70 +203,17 @@ AppTheme user_app_theme() {
                : AppTheme::light;
 }
 
-std::vector<std::wstring> edge_arguments(std::string_view url, std::string_view window_size,
-                                         const Path& profile, AppTheme theme) {
-    return {
-        wide_from_utf8("--app=" + std::string(url)),
-        L"--new-window",
-        wide_from_utf8(window_size),
-        L"--user-data-dir=" + profile.native(),
-        L"--no-first-run",
-        L"--no-default-browser-check",
-        L"--disable-sync",
-        L"--no-service-autorun",
-        L"--disable-component-update",
-        L"--disable-background-networking",
-        L"--disable-features=Translate,msImplicitSignin,msEdgeAccountConsistency,"
-        L"msSignInConsistency,msEdgeFirstRunExperience,msUndersideButton",
-        L"--disable-extensions",
-        theme == AppTheme::dark ? L"--force-dark-mode" : L"--force-light-mode",
-    };
+void allow_foreground(std::optional<std::uint32_t> process) {
+    if (auto allow = user32().allow_set_foreground_window; allow != nullptr)
+        (void)allow(process ? static_cast<DWORD>(*process) : ASFW_ANY);
 }
 
-Path find_edge_path() {
-    for (const wchar_t* fixed :
-         {L"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
-          L"C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe"}) {
-        if (kind_of(Path(fixed), system_files()) == Kind::file) return Path(fixed);
-    }
-    return Path(L"msedge.exe");
-}
-
-Result<std::uint32_t> launch_app_window(std::string_view url, std::string_view window_size) {
-    Path profile = app_profile_directory();
-    seed_profile(profile);
-    Path edge = find_edge_path();
-    auto allow_foreground = user32().allow_set_foreground_window;
-    // Granting the foreground is a courtesy to the window, also to the default browser's when
-    // there is no Edge; it may be refused.
-    if (allow_foreground != nullptr) (void)allow_foreground(ASFW_ANY);
-    if (edge.parent().empty()) {
-        auto found = search_program(edge.native());
-        if (!found) return std::unexpected(Error{"search_program", ERROR_FILE_NOT_FOUND});
-        edge = *found;
-    }
-    Result<std::uint32_t> id =
-        start_program(edge, edge_arguments(url, window_size, profile, user_app_theme()));
-    if (id && allow_foreground != nullptr) (void)allow_foreground(*id);
-    return id;
-}
-
-PageShown show_in_app_window(std::string_view url, std::string_view window_size) {
-    Result<std::uint32_t> edge = launch_app_window(url, window_size);
-    if (!edge) {
-        // Without Edge the page opens in the default browser, whose window is not the product's,
-        // so no watcher looks for it. Without a browser either, the session still serves, nobody
-        // connects, and it ends by its idle rule.
-        return {.default_browser = open_in_default_browser(url).has_value()};
-    }
-    return {.ok = start_window_watcher(), .browser_process_id = *edge};
-}
-
-int close_page_windows(std::optional<std::uint32_t> browser_process) {
+int close_windows_titled(TitleRule rule, std::optional<std::uint32_t> process) {
     struct Search {
+        TitleRule rule;
         std::optional<std::uint32_t> process;
         int asked = 0;
-    } search{browser_process};
+    } search{rule, process};
     const User32& functions = user32();
     if (functions.enum_windows == nullptr || functions.post_message == nullptr) return 0;
     functions.enum_windows(
@@ -236,7 +227,7 @@ int close_page_windows(std::optional<std::uint32_t> browser_process) {
             wchar_t title[kTitleBufferUnits] = {};
             int n = functions.get_window_text(window, title, static_cast<int>(kTitleBufferUnits));
             std::wstring_view text(title, n > 0 ? static_cast<std::size_t>(n) : 0);
-            if (!is_page_title(utf8_from_wide(text))) return TRUE;
+            if (!search.rule(utf8_from_wide(text))) return TRUE;
             if (functions.post_message(window, WM_CLOSE, 0, 0)) ++search.asked;
             return TRUE;
         },
@@ -244,23 +235,42 @@ int close_page_windows(std::optional<std::uint32_t> browser_process) {
     return search.asked;
 }
 
-bool start_window_watcher() {
+bool start_window_watcher(TitleRule rule) {
     try {
-        std::thread(watch_app_window).detach();
+        std::thread(watch_window, rule).detach();
         return true;
     } catch (const std::system_error&) {
         return false;
     }
 }
 
-void* find_app_window() {
-    return act_on_app_window([](HWND) {});
+void* find_window(TitleRule rule) {
+    return act_on_window(rule, [](HWND) {});
 }
 
-bool theme_first_app_window(AppTheme theme) {
-    return act_on_first_app_window([theme](HWND window) { apply_caption_theme(window, theme); });
+CaptionLook caption_look(bool contrast_theme, AppTheme theme) {
+    if (contrast_theme) return CaptionLook::system;
+    return theme == AppTheme::dark ? CaptionLook::dark : CaptionLook::light;
 }
 
-bool bring_app_window_to_front() { return retry_for_app_window(bring_first_app_window_to_front); }
+bool contrast_theme_on() {
+    const auto read = user32().system_parameters_info;
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    return read != nullptr && read(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+bool changes_caption(std::uintptr_t action, std::wstring_view area) {
+    return action == SPI_SETHIGHCONTRAST || area == L"ImmersiveColorSet";
+}
+
+bool theme_first_window(TitleRule rule, CaptionLook look) {
+    return act_on_first_window(rule, [look](HWND window) { apply_caption_theme(window, look); });
+}
+
+bool bring_window_to_front(TitleRule rule) {
+    return retry_for_window([rule] { return act_on_first_window(rule, bring_to_front); });
+}
 
 }  // namespace tessarine::host

@@ -112,7 +112,7 @@ void check_contract(host::Files& files, const Path& root) {
 
 TEST(FilesContract, TheFileSystemInMemoryKeepsIt) {
     test::MemoryFiles files;
-    const Path root = test::windows_style(LR"(C:\contract)");
+    const Path root = Path(LR"(C:\contract)");
     files.add_folder(root);
     check_contract(files, root);
 }

@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.h"
 #include "host/command_line.h"
 #include "host/handles.h"
 #include "host/process.h"
@@ -200,8 +201,8 @@ Result<> start_program_copy(const Path& copy, std::wstring_view option,
     }
     const std::wstring arguments[] = {
         std::wstring(option),
-        std::to_wstring(reinterpret_cast<std::uintptr_t>(self.get())),
-        std::to_wstring(reinterpret_cast<std::uintptr_t>(file.get())),
+        wide_from_utf8(decimal_digits(reinterpret_cast<std::uintptr_t>(self.get()))),
+        wide_from_utf8(decimal_digits(reinterpret_cast<std::uintptr_t>(file.get()))),
     };
     HANDLE inherit[] = {self.get(), file.get()};
     Path folder = system_directory();

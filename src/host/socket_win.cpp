@@ -10,46 +10,49 @@
 namespace tessarine::host {
 namespace {
 
-constexpr auto kSilenceTimeout = std::chrono::seconds(5);
-constexpr auto kRequestDeadline = std::chrono::seconds(10);
 constexpr int kBacklog = 128;
+// The most that one read takes from a connection: the loop turns to the others in between.
+constexpr std::size_t kReadRound = 64 * 1024;
+// How long a reply may wait for its client to read it.
+constexpr DWORD kSendTimeoutMs = 5000;
 
 class SocketConnection final : public Connection {
 public:
-    explicit SocketConnection(Socket socket)
-        : owned_(std::move(socket)),
-          socket_(owned_.get()),
-          deadline_(Clock::now() + kRequestDeadline) {
-        // An accepted socket inherits the listener's non-blocking mode. Should the switch fail,
-        // reads fail at once and the connection gets no reply, as for a silent client.
-        u_long blocking = 0;
-        (void)ioctlsocket(socket_, FIONBIO, &blocking);
-    }
+    // An accepted socket inherits the listener's non-blocking mode, which its reads keep.
+    explicit SocketConnection(Socket socket) : owned_(std::move(socket)), socket_(owned_.get()) {}
 
-    std::ptrdiff_t read(std::span<char> into) override {
-        // Five seconds of silence end a request, and so does the whole-request deadline, so a
-        // client that trickles a byte now and then cannot hold the loop.
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
-        if (left.count() <= 0) return -1;
-        DWORD timeout = static_cast<DWORD>(std::min<std::int64_t>(
-            left.count(), std::chrono::milliseconds(kSilenceTimeout).count()));
-        // Without the time-out the whole-request deadline still ends a silent client's turn.
-        (void)setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-                         sizeof timeout);
-        int n = recv(socket_, into.data(), static_cast<int>(into.size()), 0);
-        return n == SOCKET_ERROR ? -1 : n;
+    SOCKET socket() const { return socket_; }
+
+    Read read_available(std::string& into) override {
+        char piece[kReadPieceBytes];
+        for (std::size_t taken = 0; taken < kReadRound;) {
+            int n = recv(socket_, piece, sizeof piece, 0);
+            if (n == 0) return Read::closed;
+            if (n == SOCKET_ERROR) {
+                return WSAGetLastError() == WSAEWOULDBLOCK ? Read::open : Read::closed;
+            }
+            into.append(piece, static_cast<std::size_t>(n));
+            taken += static_cast<std::size_t>(n);
+        }
+        return Read::open;
     }
 
     void write(std::string_view bytes) override {
         while (!bytes.empty()) {
             int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
             int n = send(socket_, bytes.data(), chunk, 0);
+            // A reply that fits the socket's buffer goes at once; the rest waits for the client.
+            if (n == SOCKET_ERROR && !blocking_ && WSAGetLastError() == WSAEWOULDBLOCK) {
+                make_blocking();
+                continue;
+            }
             if (n == SOCKET_ERROR || n <= 0) return;
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
     }
 
     void drain_unread() override {
+        make_blocking();
         // A connection that cannot be half-closed is closed whole when it goes.
         (void)shutdown(socket_, SD_SEND);
         char scratch[4096];
@@ -66,9 +69,21 @@ public:
     }
 
 private:
+    // The reply is written whole: once the client's buffer is full the socket waits for it, a
+    // bounded time for each send. Should the switch fail, sends that would wait fail, and the
+    // reply is cut.
+    void make_blocking() {
+        if (blocking_) return;
+        blocking_ = true;
+        u_long off = 0;
+        (void)ioctlsocket(socket_, FIONBIO, &off);
+        (void)setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO,
+                         reinterpret_cast<const char*>(&kSendTimeoutMs), sizeof kSendTimeoutMs);
+    }
+
     Socket owned_;
     SOCKET socket_;
-    Clock::time_point deadline_;
+    bool blocking_ = false;
 };
 
 class LoopbackListener final : public Listener {
@@ -78,16 +93,32 @@ public:
 
     std::uint16_t port() const override { return port_; }
 
-    Accepted accept(std::chrono::milliseconds wait) override {
-        // Waiting on the socket instead of sleeping answers a request the moment it arrives.
+    Ready wait(std::span<Connection* const> open, bool listening,
+               std::chrono::milliseconds wait) override {
+        // Waiting on the sockets instead of sleeping answers a request the moment it arrives.
+        // Winsock's fd_set holds FD_SETSIZE sockets, more than the loop keeps open.
         fd_set readable;
         FD_ZERO(&readable);
-        FD_SET(socket_, &readable);
+        if (listening) FD_SET(socket_, &readable);
+        for (Connection* connection : open) {
+            FD_SET(static_cast<SocketConnection*>(connection)->socket(), &readable);
+        }
         timeval timeout{static_cast<long>(wait.count() / 1000),
                         static_cast<long>(wait.count() % 1000 * 1000)};
         int ready = select(0, &readable, nullptr, nullptr, &timeout);
-        if (ready == SOCKET_ERROR) return {.connection = nullptr, .failed = true};
-        if (ready == 0) return {};
+        if (ready == SOCKET_ERROR) return {.failed = true, .incoming = false, .readable = {}};
+        Ready seen{};
+        if (ready == 0) return seen;
+        seen.incoming = listening && FD_ISSET(socket_, &readable) != 0;
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            if (FD_ISSET(static_cast<SocketConnection*>(open[i])->socket(), &readable)) {
+                seen.readable.push_back(i);
+            }
+        }
+        return seen;
+    }
+
+    Accepted accept() override {
         Socket client(::accept(socket_, nullptr, nullptr));
         if (!client) {
             int error = WSAGetLastError();

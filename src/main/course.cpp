@@ -73,7 +73,6 @@ ShortcutChoice shortcut(const Arguments& arguments, std::string_view on, std::st
 // is missing or refused.
 std::optional<Path> folder_option(const Arguments& arguments, std::string_view option,
                                   FolderField field, std::optional<std::string>& error) {
-    const std::string_view what = field == FolderField::install ? "install folder" : "boards folder";
     auto value = arguments.value(option);
     if (!value) return std::nullopt;
     if (!*value) {
@@ -81,16 +80,6 @@ std::optional<Path> folder_option(const Arguments& arguments, std::string_view o
         return std::nullopt;
     }
     std::optional<std::string> problem = folder_text_problem(field, **value);
-    // A quote in the value is how a quoted folder ending in a backslash reaches us ("C:\A\" makes
-    // the backslash escape the closing quote); no Windows name holds one, nor these others.
-    const bool impossible = std::ranges::any_of(**value, [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 ||
-               std::string_view("\"<>|*").find(c) != std::string_view::npos;
-    });
-    if (!problem && impossible) {
-        problem = "The " + std::string(what) + " \"" + **value +
-                  "\" holds a character that no folder name can hold.";
-    }
     if (problem) {
         if (!error) error = std::string(option) + ": " + *problem;
         return std::nullopt;

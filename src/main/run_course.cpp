@@ -7,10 +7,12 @@
 #include "host/log.h"
 #include "host/system.h"
 #include "host/system_machine.h"
-#include "server/page_text.h"
+#include "page/install_lock.h"
+#include "page/page_text.h"
 #include "setup/repair.h"
 #include "setup/session.h"
 #include "setup/silent_install.h"
+#include "storage/recorded_install.h"
 #include "uninstall/session.h"
 
 namespace tessarine {
@@ -44,6 +46,17 @@ int watcher_failed() {
     return 101;
 }
 
+// Why the unattended courses must not run in this account, or nothing. An account that cannot be
+// told is taken for the user's own.
+std::optional<std::string> refusing_account() {
+    host::Result<host::RunningAccount> account = host::running_account();
+    if (!account) {
+        host::log_step("account", account.error());
+        return std::nullopt;
+    }
+    return system_account_problem(account->local_system, account->session);
+}
+
 }  // namespace
 
 int run_course(const CommandLine& command_line) {
@@ -68,17 +81,15 @@ int run_course(const CommandLine& command_line) {
         case Course::silent_install:
         case Course::repair: {
             product::SilentExit exit = product::SilentExit::usage_error;
-            host::Result<host::RunningAccount> account = host::running_account();
-            // An account that cannot be told is taken for the user's own.
-            if (!account) host::log_step("account", account.error());
-            std::optional<std::string> wrong_account =
-                account ? system_account_problem(account->local_system, account->session)
-                        : std::nullopt;
+            std::optional<std::string> wrong_account = refusing_account();
             if (command_line.usage_error) {
                 host::log_step("command line", "refused", *command_line.usage_error);
             } else if (wrong_account) {
                 host::log_step("account", "refused", *wrong_account);
                 exit = product::SilentExit::system_account;
+            } else if (std::optional<InstallLock> lock = take_install_lock(machine.environment);
+                       !lock) {
+                exit = product::SilentExit::install_running;
             } else if (command_line.course == Course::repair) {
                 exit = run_repair(machine);
             } else {
@@ -91,8 +102,23 @@ int run_course(const CommandLine& command_line) {
             return run_native_uninstall_cli(machine, language) ? 0 : watcher_failed();
         case Course::silent_keep:
         case Course::silent_wipe:
-            perform_clean_uninstall_cleanup(machine, command_line.course == Course::silent_wipe);
-            schedule_binary_self_removal_and_exit(machine, set_aside_own_files(machine));
+            // The system's account has no user whose install this is: its profile's would be
+            // removed, and the deployment tool would record success for the user who keeps it.
+            if (std::optional<std::string> wrong_account = refusing_account()) {
+                host::log_step("account", "refused", *wrong_account);
+                const auto exit = static_cast<int>(product::SilentExit::system_account);
+                host::log_step("exit", std::to_string(exit));
+                return exit;
+            }
+            {
+                // The install to remove, read before the cleanup takes the entry away.
+                const RecordedInstall recorded =
+                    read_recorded_install(machine.registry, machine.files, machine.environment);
+                perform_clean_uninstall_cleanup(machine,
+                                                command_line.course == Course::silent_wipe);
+                schedule_binary_self_removal_and_exit(machine,
+                                                      set_aside_own_files(machine, recorded));
+            }
         case Course::removal_copy:
             run_removal_copy(machine, command_line.removal_handles);
             return 0;

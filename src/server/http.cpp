@@ -62,7 +62,7 @@ std::uint64_t parse_content_length_value(std::string_view value) {
     return n;
 }
 
-// The last Host and the last Origin of a head (the first line is the request line and never a
+// The last Host, Origin and X-Tessarine-Key of a head (the first line is the request line and never a
 // header).
 void read_host_and_origin(std::string_view head, ParsedRequest& request) {
     bool first = true;
@@ -74,6 +74,8 @@ void read_host_and_origin(std::string_view head, ParsedRequest& request) {
             request.host = std::string(header->value);
         } else if (equals_ascii_case_insensitive(header->name, "origin")) {
             request.origin = std::string(header->value);
+        } else if (equals_ascii_case_insensitive(header->name, "x-tessarine-key")) {
+            request.key = std::string(header->value);
         }
     });
 }
@@ -186,6 +188,60 @@ std::optional<std::string_view> refuse_foreign_request(const ParsedRequest& requ
     if (request.host && !is_own(*request.host, "")) return kForbiddenReply;
     if (request.origin && !is_own(*request.origin, "http://")) return kForbiddenReply;
     return std::nullopt;
+}
+
+namespace {
+
+constexpr std::string_view kKeyParameter = "key=";
+
+// The parameters of a target's query, each as it is written ("x=1"), in order.
+std::vector<std::string_view> query_parameters(std::string_view target) {
+    std::vector<std::string_view> parameters;
+    const std::size_t question = target.find('?');
+    if (question == std::string_view::npos) return parameters;
+    std::string_view query = target.substr(question + 1);
+    for (;;) {
+        const std::size_t amp = query.find('&');
+        parameters.push_back(query.substr(0, amp));
+        if (amp == std::string_view::npos) return parameters;
+        query.remove_prefix(amp + 1);
+    }
+}
+
+}  // namespace
+
+bool equal_in_constant_time(std::string_view given, std::string_view expected) {
+    // Every byte of `expected` is looked at, whatever differs where.
+    unsigned difference = given.size() == expected.size() ? 0 : 1;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const unsigned char a = i < given.size() ? static_cast<unsigned char>(given[i]) : 0;
+        difference |= a ^ static_cast<unsigned char>(expected[i]);
+    }
+    return difference == 0;
+}
+
+bool carries_key(const ParsedRequest& request, std::string_view key) {
+    bool carried = request.key && equal_in_constant_time(*request.key, key);
+    for (std::string_view parameter : query_parameters(request.target)) {
+        if (!parameter.starts_with(kKeyParameter)) continue;
+        carried |= equal_in_constant_time(parameter.substr(kKeyParameter.size()), key);
+        break;
+    }
+    return carried;
+}
+
+std::string without_key(std::string_view target) {
+    const std::size_t question = target.find('?');
+    if (question == std::string_view::npos) return std::string(target);
+    std::string kept(target.substr(0, question));
+    char separator = '?';
+    for (std::string_view parameter : query_parameters(target)) {
+        if (parameter.starts_with(kKeyParameter)) continue;
+        kept += separator;
+        kept += parameter;
+        separator = '&';
+    }
+    return kept;
 }
 
 }  // namespace tessarine

@@ -12,13 +12,14 @@
 namespace tessarine {
 
 // What a route handler receives. All texts are made from the received bytes by lossy UTF-8
-// conversion. `host` and `origin` are kept only for the loopback checks.
+// conversion. `host`, `origin` and `key` are kept only for the checks before the routes.
 struct ParsedRequest {
     std::string method = "GET";
     std::string target = "/";
     std::string body;
     std::optional<std::string> host;
     std::optional<std::string> origin;
+    std::optional<std::string> key;  // the last X-Tessarine-Key header
 };
 
 // Where request bytes come from: a socket, or a buffer in tests and fuzzers.
@@ -65,5 +66,17 @@ std::uint64_t scan_content_length(std::string_view head);
 // request that may go on.
 std::optional<std::string_view> refuse_foreign_request(const ParsedRequest& request,
                                                        std::uint16_t port);
+
+// Whether `request` carries the session's `key`: as its X-Tessarine-Key header, or as the value of
+// the first key= parameter of its target's query (a beacon, the page's own address). Compared in
+// constant time.
+bool carries_key(const ParsedRequest& request, std::string_view key);
+
+// `target` without its key= parameters, as the routes know it: "/?key=K" is "/",
+// "/a?x=1&key=K" is "/a?x=1", "/a?key=K&x=1" is "/a?x=1".
+std::string without_key(std::string_view target);
+
+// Whether two texts are equal, taking as long for every text of the same length as `expected`.
+bool equal_in_constant_time(std::string_view given, std::string_view expected);
 
 }  // namespace tessarine

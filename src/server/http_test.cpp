@@ -485,3 +485,75 @@ TEST(RefuseForeignRequest, ComparesWithTheListenersOwnPort) {
 
 }  // namespace
 }  // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+TEST(SessionKey, ARequestCarriesItInItsHeaderOrItsQuery) {
+    const std::string key = "AbCdEfGhIjKlMnOpQrStUv-_";
+    struct Case {
+        std::string target;
+        std::optional<std::string> header;
+        bool carries;
+    };
+    const Case cases[] = {
+        {"/", key, true},
+        {"/?key=" + key, std::nullopt, true},
+        {"/api/setup/close?explicit=1&key=" + key, std::nullopt, true},
+        {"/api/setup/heartbeat?key=" + key + "&hidden=1", std::nullopt, true},
+        {"/", "wrong", false},
+        {"/", std::nullopt, false},
+        {"/?key=", std::nullopt, false},
+        {"/?key=" + key.substr(0, 23), std::nullopt, false},
+        {"/?key=" + key + "x", std::nullopt, false},
+        {"/?xkey=" + key, std::nullopt, false},
+        {"/key=" + key, std::nullopt, false},  // not in a query
+        {"/?key=wrong&key=" + key, std::nullopt, false},  // the first key= parameter decides
+        {"/?key=" + key, "wrong", true},  // either place will do
+        {"/", key.substr(0, 23) + "A", false},
+        {"/", std::string(key) + " ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target + " / " + c.header.value_or("(no header)"));
+        ParsedRequest request;
+        request.target = c.target;
+        request.key = c.header;
+        EXPECT_EQ(carries_key(request, key), c.carries);
+    }
+    ParsedRequest any;
+    any.key = "";
+    EXPECT_FALSE(carries_key(any, key)) << "an empty header";
+}
+
+TEST(SessionKey, TheHeaderIsReadLikeTheOthers) {
+    ParsedRequest request =
+        read_ok({piece("GET / HTTP/1.1\r\nx-tessarine-KEY:  first \r\nX-Tessarine-Key: k\r\n\r\n")});
+    EXPECT_EQ(request.key, "k");
+    EXPECT_EQ(read_ok({piece("GET / HTTP/1.1\r\n\r\n")}).key, std::nullopt);
+}
+
+TEST(SessionKey, TheRoutesSeeTheTargetWithoutIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/?key=k", "/"},
+        {"/", "/"},
+        {"/?", "/?"},
+        {"/api/setup/close?explicit=1&key=k", "/api/setup/close?explicit=1"},
+        {"/api/uninstall/heartbeat?key=k&gone=1", "/api/uninstall/heartbeat?gone=1"},
+        {"/api/setup/heartbeat?hidden=1&key=k&x=2", "/api/setup/heartbeat?hidden=1&x=2"},
+        {"/a?key=1&key=2", "/a"},
+        {"/a?monkey=1", "/a?monkey=1"},
+    };
+    for (const auto& [target, routed] : cases) EXPECT_EQ(without_key(target), routed) << target;
+}
+
+TEST(SessionKey, ComparesWholeTexts) {
+    EXPECT_TRUE(equal_in_constant_time("abc", "abc"));
+    EXPECT_TRUE(equal_in_constant_time("", ""));
+    for (std::string_view other : {"abd", "ab", "abcd", "", "ABC", "xbc"}) {
+        EXPECT_FALSE(equal_in_constant_time(other, "abc")) << other;
+    }
+    EXPECT_FALSE(equal_in_constant_time(std::string_view("ab\0", 3), "ab"));
+}
+
+}  // namespace
+}  // namespace tessarine

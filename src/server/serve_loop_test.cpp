@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "page/page_presence.h"
+
 namespace tessarine {
 namespace {
 
@@ -27,7 +29,7 @@ struct World {
     // How far the clock moves while the listener waits for a connection in vain.
     Duration quiet_step = 1s;
     std::vector<std::string> events;
-    std::vector<Duration> accepts;  // when accept was called, since the start
+    std::vector<Duration> accepts;  // when the loop waited for connections, since the start
     std::optional<Duration> ended;
 
     Duration since_start() const { return now - start; }
@@ -36,21 +38,27 @@ struct World {
 
 class FakeConnection final : public Connection {
 public:
-    FakeConnection(World& world, std::string name, std::vector<std::string> pieces, bool times_out)
+    FakeConnection(World& world, std::string name, std::vector<std::string> pieces,
+                   bool falls_silent = false)
         : world_(world),
           name_(std::move(name)),
           pieces_(pieces.begin(), pieces.end()),
-          times_out_(times_out) {}
+          falls_silent_(falls_silent) {}
     ~FakeConnection() override { world_.log("close " + name_); }
 
-    std::ptrdiff_t read(std::span<char> into) override {
+    // Whether a read has something to give: a piece, or the close after the last one.
+    bool readable() const { return !pieces_.empty() || (!falls_silent_ && !reported_closed_); }
+
+    // One piece a read; once they are all read, the client has closed, or sends nothing more.
+    Read read_available(std::string& into) override {
         world_.log("read " + name_);
-        if (pieces_.empty()) return times_out_ ? -1 : 0;
-        std::string piece = pieces_.front();
+        if (pieces_.empty()) {
+            reported_closed_ = !falls_silent_;
+            return falls_silent_ ? Read::open : Read::closed;
+        }
+        into += pieces_.front();
         pieces_.pop_front();
-        std::size_t n = std::min(piece.size(), into.size());
-        std::copy_n(piece.data(), n, into.data());
-        return static_cast<std::ptrdiff_t>(n);
+        return Read::open;
     }
     void write(std::string_view bytes) override {
         world_.log("write " + name_ + " " + std::string(bytes.substr(0, bytes.find('\r'))));
@@ -61,11 +69,12 @@ private:
     World& world_;
     std::string name_;
     std::deque<std::string> pieces_;
-    bool times_out_;
+    bool falls_silent_;
+    bool reported_closed_ = false;
 };
 
 // What the listener hands out once the clock has reached `at` (since the start): a connection that
-// sends `pieces` and then closes (or falls silent), or an accept failure.
+// sends `pieces` and then closes (or falls silent: `times_out`), or an accept failure.
 struct Arrival {
     Duration at;
     std::string name;
@@ -87,24 +96,34 @@ public:
 
     std::uint16_t port() const override { return port_; }
 
-    Accepted accept(std::chrono::milliseconds wait) override {
+    // The clock moves on only when there is nothing to do.
+    Ready wait(std::span<Connection* const> open, bool listening,
+               std::chrono::milliseconds wait) override {
         EXPECT_EQ(wait, kPollInterval);
         world_.accepts.push_back(world_.since_start());
         if (world_.since_start() > 1000h) {
             ADD_FAILURE() << "the loop did not end";
-            return {nullptr, true};
+            return {.failed = true, .incoming = false, .readable = {}};
         }
-        if (!arrivals_.empty() && arrivals_.front().at <= world_.since_start()) {
-            Arrival arrival = std::move(arrivals_.front());
-            arrivals_.pop_front();
-            if (arrival.accept_fails) return {nullptr, true};
-            world_.log("accept " + arrival.name);
-            return {std::make_unique<FakeConnection>(world_, arrival.name, arrival.pieces,
-                                                     arrival.times_out),
-                    false};
+        Ready ready;
+        ready.incoming =
+            listening && !arrivals_.empty() && arrivals_.front().at <= world_.since_start();
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            if (static_cast<FakeConnection*>(open[i])->readable()) ready.readable.push_back(i);
         }
-        world_.now += world_.quiet_step;
-        return {};
+        if (!ready.incoming && ready.readable.empty()) world_.now += world_.quiet_step;
+        return ready;
+    }
+
+    Accepted accept() override {
+        if (arrivals_.empty() || arrivals_.front().at > world_.since_start()) return {};
+        Arrival arrival = std::move(arrivals_.front());
+        arrivals_.pop_front();
+        if (arrival.accept_fails) return {nullptr, true};
+        world_.log("accept " + arrival.name);
+        return {std::make_unique<FakeConnection>(world_, arrival.name, arrival.pieces,
+                                                 arrival.times_out),
+                false};
     }
 
 private:
@@ -152,12 +171,14 @@ TEST(ServeLoop, EndsRightAfterTheRequestThatSetTheStopFlag) {
                request_at(2s, "waiting", "/api/setup/heartbeat")});
     EXPECT_EQ(run.targets,
               (std::vector<std::string>{"/api/setup/heartbeat", "/api/setup/close?explicit=1"}));
-    // One connection at a time, each closed before the next accept; the one left in the backlog is
-    // never read.
+    // Each connection read as it is accepted, each request answered once it is whole; the one
+    // that arrived with the close is read but never answered.
     EXPECT_EQ(run.world.events,
               (std::vector<std::string>{"accept first", "read first", "write first HTTP/1.1 200 OK",
                                         "close first", "accept close", "read close",
-                                        "write close HTTP/1.1 200 OK", "close close"}));
+                                        "accept waiting", "read waiting",
+                                        "write close HTTP/1.1 200 OK", "close close",
+                                        "close waiting"}));
     EXPECT_EQ(run.world.ended, 2s);
 }
 
@@ -272,16 +293,61 @@ TEST(ServeLoop, AnAcceptFailureEndsTheLoop) {
 }
 
 TEST(ServeLoop, AConnectionThatSendsNothingIsClosedUnansweredButCounts) {
-    for (bool times_out : {false, true}) {
-        SCOPED_TRACE(times_out ? "falls silent" : "closes");
+    struct Case {
+        bool falls_silent;
+        std::vector<std::string> events;
+        Duration ended;
+    };
+    // Without it the loop would have ended at 21 s. One that closes counts at once; one that falls
+    // silent is given up after five seconds of silence, and counts then.
+    const Case cases[] = {
+        {false, {"accept mute", "read mute", "close mute"}, 26s},
+        {true, {"accept mute", "read mute", "close mute"}, 31s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.falls_silent ? "falls silent" : "closes");
         Session run;
-        run.serve({Arrival{15s, "mute", {}, times_out}});
+        run.serve({Arrival{15s, "mute", {}, c.falls_silent}});
         EXPECT_TRUE(run.targets.empty());
-        EXPECT_EQ(run.world.events,
-                  (std::vector<std::string>{"accept mute", "read mute", "close mute"}));
-        // Without it the loop would have ended at 21 s.
-        EXPECT_EQ(run.world.ended, 26s);
+        EXPECT_EQ(run.world.events, c.events);
+        EXPECT_EQ(run.world.ended, c.ended);
     }
+}
+
+TEST(ServeLoop, SilentConnectionsHoldUpNoOtherAndTheQuietestGoesBeyondTheBound) {
+    Session run;
+    run.world.quiet_step = kPollInterval;
+    std::vector<Arrival> arrivals;
+    for (std::size_t i = 0; i < kMaxOpenConnections; ++i) {
+        arrivals.push_back(Arrival{1s, "silent" + std::to_string(i), {}, true});
+    }
+    // One that sends half a request and falls silent, then the page's heartbeat.
+    arrivals.push_back(Arrival{1s, "half", {"GET /api/setup/heart"}, true});
+    arrivals.push_back(request_at(2s, "page", "/api/setup/heartbeat"));
+    run.work = [&](const ParsedRequest& request) {
+        if (request.target == "/api/setup/heartbeat") {
+            EXPECT_LE(run.world.since_start(), 2s + kPollInterval) << "answered as it arrived";
+        }
+    };
+    run.serve(arrivals);
+    EXPECT_EQ(run.targets.size(), 2u);
+    ASSERT_FALSE(run.targets.empty());
+    EXPECT_EQ(run.targets[0], "/api/setup/heartbeat");
+    // The bound: the half request waited until the first silent one had been silent for half a
+    // second and made room for it; the next one made room for the page.
+    const auto& events = run.world.events;
+    for (const auto& [accepted, closed] : {std::pair{"accept half", "close silent0"},
+                                           std::pair{"accept page", "close silent1"}}) {
+        const auto at = std::find(events.begin(), events.end(), accepted);
+        ASSERT_NE(at, events.end());
+        ASSERT_NE(at + 1, events.end());
+        EXPECT_EQ(*(at + 1), closed);
+    }
+    EXPECT_EQ(std::count(events.begin(), events.end(), "close silent2"), 1)
+        << "the others are given up after five seconds of silence";
+    // The half request is answered with what arrived once it has been silent for five seconds:
+    // a heartbeat route's prefix it is not, so it is handed on as it is.
+    EXPECT_EQ(run.targets.back(), "/api/setup/heart");
 }
 
 TEST(ServeLoop, ASlowHandlerDoesNotTripTheIdleRule) {
@@ -294,7 +360,7 @@ TEST(ServeLoop, ASlowHandlerDoesNotTripTheIdleRule) {
                request_at(10s, "heartbeat", "/api/setup/heartbeat")});
     EXPECT_EQ(run.targets,
               (std::vector<std::string>{"/api/setup/pick-folder", "/api/setup/heartbeat"}));
-    // Accepts at 0 to 4 s find nobody, at 5 s the picker; the next one comes when it returns.
+    // Waits at 0 to 4 s find nobody, at 5 s the picker; the next one comes when it returns.
     ASSERT_GE(run.world.accepts.size(), 7u);
     EXPECT_EQ(run.world.accepts[6], 35s);
     EXPECT_EQ(run.world.ended, 46s);
@@ -308,7 +374,7 @@ TEST(ServeLoop, TheLastConnectionInstantIsTakenAnewAfterTheHandler) {
     EXPECT_EQ(run.world.ended, 46s);
 }
 
-// serve_connection, the part of a pass between the accept and the close.
+// serve_request, the answer to what arrived on a connection.
 struct Served {
     World world;
     std::vector<std::string> targets;
@@ -318,12 +384,14 @@ Served serve_one(std::vector<std::string> pieces, std::uint16_t port = kPort,
                  const RequestLimits& limits = {}) {
     Served served;
     {
-        FakeConnection connection(served.world, "c", std::move(pieces), false);
-        serve_connection(connection, port, limits,
-                         [&](const ParsedRequest& request, Responder& out) {
-                             served.targets.push_back(request.target);
-                             out.write("HTTP/1.1 200 OK\r\n\r\n");
-                         });
+        std::string received;
+        for (const std::string& piece : pieces) received += piece;
+        FakeConnection connection(served.world, "c", {});
+        serve_request(received, connection, port, limits, "",
+                      [&](const ParsedRequest& request, Responder& out) {
+                          served.targets.push_back(request.target);
+                          out.write("HTTP/1.1 200 OK\r\n\r\n");
+                      });
     }
     return served;
 }
@@ -364,9 +432,9 @@ TEST(ServeConnection, RefusesATooLargeRequestAndLetsTheClientReadTheReply) {
         {"POST /api/setup/install HTTP/1.1\r\n" + kOwnHost + "Content-Length: 2000000\r\n\r\n",
          "never read"});
     EXPECT_TRUE(served.targets.empty());
-    EXPECT_EQ(served.world.events,
-              (std::vector<std::string>{"read c", "write c HTTP/1.1 413 Content Too Large",
-                                        "drain c", "close c"}));
+    EXPECT_EQ(without_reads(served.world.events),
+              (std::vector<std::string>{"write c HTTP/1.1 413 Content Too Large", "drain c",
+                                        "close c"}));
 }
 
 TEST(ServeConnection, HoldsTheRequestToTheBoundsItIsGiven) {
@@ -414,7 +482,99 @@ TEST(ServeLoop, ReadsEachRequestWithinItsOptionsBounds) {
 TEST(ServeConnection, AnswersNothingWhenNothingArrived) {
     Served served = serve_one({});
     EXPECT_TRUE(served.targets.empty());
-    EXPECT_EQ(served.world.events, (std::vector<std::string>{"read c", "close c"}));
+    EXPECT_EQ(without_reads(served.world.events), (std::vector<std::string>{"close c"}));
+}
+
+}  // namespace
+}  // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+// A session with a key: each request as the handler sees it, or the refusal written.
+TEST(ServeRequest, WithAKeyOnlyRequestsThatCarryItReachTheHandler) {
+    const std::string key = "AbCdEfGhIjKlMnOpQrStUv-_";
+    struct Case {
+        std::string request;
+        std::optional<std::string> routed;  // the target the handler saw; none: 403
+        Answered answered;
+    };
+    const std::string head = " HTTP/1.1\r\n" + kOwnHost;
+    const Case cases[] = {
+        {"GET /" + head + "\r\n", std::nullopt, Answered::refused},
+        {"GET /?key=" + key + head + "\r\n", "/", Answered::page},
+        {"GET /?key=" + std::string(24, 'A') + head + "\r\n", std::nullopt, Answered::refused},
+        {"POST /api/uninstall/run" + head + "X-Tessarine-Key: " + key + "\r\n\r\n",
+         "/api/uninstall/run", Answered::page},
+        {"POST /api/uninstall/run" + head + "X-Tessarine-Key: " + std::string(24, 'A') +
+             "\r\n\r\n",
+         std::nullopt, Answered::refused},
+        {"GET /api/setup/close?explicit=1&key=" + key + head + "\r\n",
+         "/api/setup/close?explicit=1", Answered::page},
+        {"GET /api/setup/close?explicit=1" + head + "\r\n", std::nullopt, Answered::refused},
+        // The product image stays open, and a key-less request for it does not count.
+        {"GET /tessarine_icon.png" + head + "\r\n", "/tessarine_icon.png", Answered::refused},
+        {"POST /tessarine_icon.png" + head + "\r\n", std::nullopt, Answered::refused},
+        {"GET /tessarine_icon.png?x=1" + head + "\r\n", std::nullopt, Answered::refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        World world;
+        std::vector<std::string> targets;
+        Answered answered;
+        {
+            FakeConnection connection(world, "c", {});
+            answered = serve_request(c.request, connection, kPort, {}, key,
+                                     [&](const ParsedRequest& request, Responder& out) {
+                                         targets.push_back(request.target);
+                                         out.write("HTTP/1.1 200 OK\r\n\r\n");
+                                     });
+        }
+        EXPECT_EQ(answered, c.answered);
+        if (c.routed) {
+            EXPECT_EQ(targets, std::vector<std::string>{*c.routed});
+        } else {
+            EXPECT_TRUE(targets.empty());
+            EXPECT_EQ(without_reads(world.events),
+                      (std::vector<std::string>{"write c HTTP/1.1 403 Forbidden", "close c"}));
+        }
+    }
+}
+
+TEST(ServeLoop, RequestsWithoutTheKeyKeepNoSessionAlive) {
+    const std::string key = "k3y";
+    auto keyed = [&](Duration at, const std::string& target) {
+        return Arrival{at, "page", {"GET " + target + " HTTP/1.1\r\n" + kOwnHost + "\r\n"}};
+    };
+    struct Case {
+        const char* name;
+        std::vector<Arrival> arrivals;
+        Duration ended;
+        std::size_t handled;
+    };
+    const Case cases[] = {
+        {"the page's heartbeat counts", {keyed(15s, "/api/setup/heartbeat?key=k3y")}, 26s, 1},
+        {"one without the key does not",
+         {keyed(15s, "/api/setup/heartbeat"), keyed(16s, "/api/setup/heartbeat?key=bad")}, 21s, 0},
+        {"nor a silent connection", {Arrival{15s, "mute", {}, true}}, 21s, 0},
+        {"nor the product image", {keyed(15s, "/tessarine_icon.png")}, 21s, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session run;
+        FakeListener listener(run.world, c.arrivals);
+        ServeOptions options;
+        options.start = run.world.start;
+        options.now = [&] { return run.world.now; };
+        options.key = key;
+        std::size_t handled = 0;
+        serve_loop(listener, run.stop, options, [&](const ParsedRequest&, Responder& out) {
+            ++handled;
+            out.write(kFixedJsonReply);
+        });
+        EXPECT_EQ(run.world.since_start(), c.ended);
+        EXPECT_EQ(handled, c.handled);
+    }
 }
 
 }  // namespace

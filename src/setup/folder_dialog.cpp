@@ -1,10 +1,10 @@
 #include <array>
 
 #include "base/text.h"
-#include "host/app_window.h"
 #include "host/log.h"
 #include "host/machine.h"
 #include "host/process.h"
+#include "page/app_window.h"
 #include "setup/folder_picker.h"
 
 namespace tessarine {
@@ -32,7 +32,7 @@ PowerShellDialogRun MachineFolderDialogs::run_powershell_dialog() {
 SystemDialogAnswer MachineFolderDialogs::show_system_dialog() {
     // Owned by the page's window, the dialog stays in front of it and keeps it from input.
     host::Result<std::optional<std::wstring>> shown = machine_.shell.show_folder_dialog(
-        wide_from_utf8(kFolderDialogTitle), host::find_app_window());
+        wide_from_utf8(kFolderDialogTitle), find_app_window());
     using End = SystemDialogAnswer::End;
     if (!shown) return {.end = End::failed, .failure = words(shown.error())};
     if (!*shown) return {.end = End::cancelled};

@@ -14,7 +14,7 @@ namespace tessarine {
 namespace {
 
 // A Windows path text with the platform's separator.
-std::wstring w(const std::wstring& text) { return test::windows_style(text).native(); }
+std::wstring w(const std::wstring& text) { return Path(text).native(); }
 
 // A boards folder whose folders list the given entries and that records every rename. Wine's file
 // system cannot hold a name with an unpaired surrogate (it refuses to create one), so the listing

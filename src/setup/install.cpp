@@ -9,12 +9,13 @@
 #include "base/windows_path.h"
 #include "host/files.h"
 #include "host/log.h"
+#include "host/same_place.h"
 #include "setup/fresh_start.h"
-#include "setup/recorded_install.h"
 #include "setup/shell_integration.h"
 #include "setup/shortcut_record.h"
 #include "storage/locations.h"
 #include "storage/program_files.h"
+#include "storage/recorded_install.h"
 
 namespace tessarine {
 namespace {
@@ -37,15 +38,16 @@ std::optional<InstallFailure> folder_problem(FolderField field, const Path& fold
 // Removes the program files of the install in `earlier` once the entry names this install
 // (`registered`), and the product's shortcuts that this install did not make again, which named
 // the old program.
-void retire_earlier_install(const Path& earlier, bool registered, const InstallRequest& request,
-                            const Path& appdata, host::Machine& machine) {
+void retire_earlier_install(const Path& earlier, const Path& install_dir, bool registered,
+                            const InstallRequest& request, const Path& appdata,
+                            host::Machine& machine) {
     host::Files& files = machine.files;
     if (!registered) {
         host::log_step("earlier install folder " + earlier.text(),
                        "kept: the uninstall entry does not name this install");
         return;
     }
-    (void)retire_program_files(earlier, files);
+    (void)retire_program_files(earlier, install_dir, files);
     std::vector<Path> stale;
     if (const Place desktop = desktop_shortcut(machine.environment); !request.desktop && desktop) {
         stale.push_back(*desktop);
@@ -94,9 +96,8 @@ InstallOutcome run_install(const InstallRequest& request, const InstallContext& 
         return std::unexpected(InstallFailure{InstallStep::install_folder, made.error().text()});
     }
     // The program, the icon and the loader, each set aside first when it is in use.
-    if (auto placed = place_program_files(install_dir, machine.program, files); !placed) {
-        return std::unexpected(InstallFailure{InstallStep::copy, placed.error().text()});
-    }
+    auto placed = place_program_files(install_dir, machine.program, files);
+    if (!placed) return std::unexpected(InstallFailure{InstallStep::copy, placed.error().text()});
     // A boards folder that cannot be made is made by the app when it first saves.
     host::log_step("boards folder " + boards.text(), host::make_folders(boards, files));
     if (request.start_fresh) {
@@ -110,7 +111,9 @@ InstallOutcome run_install(const InstallRequest& request, const InstallContext& 
     // The install that the entry names now; once the entry names this one instead, an earlier
     // install in another folder is taken away, so that no copy of the program is left that no
     // uninstall would ever remove.
-    const std::optional<Path> earlier = read_recorded_install(machine.registry, files).folder;
+    // Only a folder that holds this product is one: an entry naming anything else is left alone.
+    const RecordedInstall recorded = read_recorded_install(machine.registry, files, environment);
+    const std::optional<Path> earlier = recorded.is_install() ? recorded.folder : std::nullopt;
     IntegrationOutcome integration = run_shell_integration({
         .installed_program = installed_program,
         .icon_file = icon_file,
@@ -120,15 +123,26 @@ InstallOutcome run_install(const InstallRequest& request, const InstallContext& 
         .skip_registry = request.skip_registry,
         .appdata = context.appdata,
         .machine = machine,
+        .missing_files = std::move(*placed),
     });
     // What a repair makes again.
     if (!request.skip_registry) {
         record_shortcuts(request.desktop, request.start_menu, machine.registry, files);
     }
-    if (earlier && !same_windows_path(*earlier, install_dir, LetterCase::ignore)) {
+    // The same folder by another spelling (a mapped drive, a linked folder) is this install.
+    if (earlier && !host::same_place(*earlier, install_dir, files)) {
         // The read-back has checked each value of the entry, InstallLocation among them.
-        retire_earlier_install(*earlier, integration.asked && integration.registered(), request,
-                               context.appdata, machine);
+        retire_earlier_install(*earlier, install_dir, integration.asked && integration.registered(),
+                               request, context.appdata, machine);
+        // Whatever the earlier folder turned out to be, this install must still be whole.
+        host::Result<std::string> installed = files.read(installed_program);
+        host::Result<std::string> own = machine.program.bytes();
+        if (!installed || !own || *installed != *own) {
+            const std::string why = installed_program.text() +
+                                    " is not this program after the earlier install was taken away";
+            host::log_step("install folder " + install_dir.text(), "failed", why);
+            return std::unexpected(InstallFailure{InstallStep::copy, why});
+        }
     }
     // `launched` repeats the request's flag; a program that would not start is only logged.
     if (request.launch) {

@@ -1,9 +1,10 @@
 #include "setup/install_request.h"
 
 #include "base/field_reader.h"
+#include "base/folder_text.h"
 #include "base/text.h"
 #include "base/windows_path.h"
-#include "server/page_text.h"
+#include "page/page_text.h"
 
 namespace tessarine {
 
@@ -34,10 +35,20 @@ std::optional<std::string> folder_text_problem(FolderField field, std::string_vi
         return std::string(assets::text(language, install ? assets::Text::reply_install_dir_empty
                                                           : assets::Text::reply_boards_dir_empty));
     }
-    if (is_full_windows_path(Path::from_text(text))) return std::nullopt;
+    const Path path = Path::from_text(text);
+    if (!is_full_windows_path(path)) {
+        return text_with(language,
+                         install ? assets::Text::reply_install_dir_not_full
+                                 : assets::Text::reply_boards_dir_not_full,
+                         "folder", text);
+    }
+    if (folder_text_fault(path.native(), install ? FolderUse::install : FolderUse::boards) ==
+        FolderTextFault::none) {
+        return std::nullopt;
+    }
     return text_with(language,
-                     install ? assets::Text::reply_install_dir_not_full
-                             : assets::Text::reply_boards_dir_not_full,
+                     install ? assets::Text::reply_install_dir_bad_name
+                             : assets::Text::reply_boards_dir_bad_name,
                      "folder", text);
 }
 

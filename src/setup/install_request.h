@@ -35,7 +35,9 @@ enum class FolderField { install, boards };
 // Why a folder text cannot be installed to, as a plain sentence for the page in its language, or
 // nothing when it is a full path: a drive letter, a colon and a backslash ("C:\Apps"), or a share
 // with its server and share names ("\\server\share\Apps"). A relative text would be read against
-// the working folder, which differs from run to run.
+// the working folder, which differs from run to run. A full path is refused too when Windows or
+// the shell would change it (base/folder_text.h): a name ending in a dot or a space, a character
+// that no name holds, and for the install folder what a command would expand.
 std::optional<std::string> folder_text_problem(
     FolderField field, std::string_view text,
     assets::Language language = assets::Language::english);

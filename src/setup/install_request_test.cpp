@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "page/page_text.h"
+
 namespace tessarine {
 namespace {
 
@@ -122,6 +124,14 @@ TEST(FolderTextProblem, OnlyAFullPathIsTaken) {
     EXPECT_EQ(folder_text_problem(FolderField::install, "Apps\\Tessarine"),
               "The install folder \"Apps\\Tessarine\" is not a full path. Give one that starts "
               "with a drive, such as C:\\, or with a network share, such as \\\\server\\share\\.");
+    // A full path that Windows or the shell would change gets a sentence of its own.
+    EXPECT_EQ(folder_text_problem(FolderField::install, "D:\\%1\\T"),
+              "The install folder \"D:\\%1\\T\" cannot be made as it is written: a folder name "
+              "cannot end in a dot or a space, nor hold \" < > | *, nor a % before a letter, a "
+              "digit, * or ~. Choose another folder.");
+    EXPECT_EQ(folder_text_problem(FolderField::boards, "D:\\%1\\T"), std::nullopt);
+    EXPECT_NE(folder_text_problem(FolderField::boards, "D:\\T. ", language_for_tag("de")),
+              std::nullopt);
     EXPECT_EQ(folder_is_a_file_problem(FolderField::boards, "D:\\thesis.docx"),
               "The boards folder \"D:\\thesis.docx\" is a file, not a folder. Choose a folder.");
 }

@@ -19,10 +19,9 @@ namespace tessarine {
 namespace {
 
 using test::LogCapture;
-using test::windows_style;
 using Line = LogCapture::Line;
 
-std::string text_of(std::wstring_view windows_path) { return windows_style(windows_path).text(); }
+std::string text_of(std::wstring_view windows_path) { return Path(windows_path).text(); }
 
 // The log's spelling of a path: Windows' separators.
 std::string logged(std::wstring_view windows_path) { return utf8_from_wide(windows_path); }
@@ -41,29 +40,30 @@ std::string outcome_of(const std::vector<Line>& lines, const std::string& step) 
 class InstallCourse : public testing::Test {
 protected:
     InstallCourse() {
-        files.add_file(windows_style(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"), "program");
-        files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
+        files.add_file(Path(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"),
+                       test::program_bytes());
+        files.add_folder(Path(LR"(C:\Users\u\AppData\Local)"));
         // As in every profile, the Start menu's programs folder is there.
         files.add_folder(
-            windows_style(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
+            Path(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
     }
 
     InstallOutcome install(const InstallRequest& request) {
         const InstallContext context{
             .machine = machine,
-            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)"),
+            .appdata = Path(LR"(C:\Users\u\AppData\Roaming)"),
         };
         return run_install(request, context);
     }
 
     test::MemoryEnvironment environment{
-        {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
-        {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
-        {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
+        {L"USERPROFILE", Path(LR"(C:\Users\u)").native()},
+        {L"APPDATA", Path(LR"(C:\Users\u\AppData\Roaming)").native()},
+        {L"LOCALAPPDATA", Path(LR"(C:\Users\u\AppData\Local)").native()},
     };
     test::MemoryFiles files;
     test::MemoryIntegration integration;
-    ProgramAt program{windows_style(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"), files};
+    ProgramAt program{Path(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"), files};
     test::MemoryProcesses processes;
     host::Machine machine{files, integration, environment, integration, processes, program};
     LogCapture log{L"install"};
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(InstallCourse, RefusesAFolderTextBeforeMakingAnything) {
-    files.add_file(windows_style(LR"(D:\taken)"), "a file");
+    files.add_file(Path(LR"(D:\taken)"), "a file");
     struct Case {
         std::string install_dir;
         std::string boards_dir;
@@ -109,19 +109,19 @@ TEST_F(InstallCourse, PlacesTheFilesMakesTheFoldersAndRecordsAnotherBoardsFolder
     const std::wstring icon = install_dir + LR"(\Tessarine.ico)";
     const std::wstring loader = install_dir + LR"(\WebView2Loader.dll)";
     const std::wstring settings = LR"(C:\Users\u\AppData\Roaming\Tessarine\settings.json)";
-    InstallOutcome outcome = install({.install_dir = windows_style(install_dir),
-                                      .boards_dir = windows_style(LR"(D:\Boards)"),
+    InstallOutcome outcome = install({.install_dir = Path(install_dir),
+                                      .boards_dir = Path(LR"(D:\Boards)"),
                                       .start_menu = true});
     ASSERT_TRUE(outcome) << outcome.error().text;
-    EXPECT_EQ(outcome->install_dir, windows_style(install_dir));
+    EXPECT_EQ(outcome->install_dir, Path(install_dir));
     EXPECT_FALSE(outcome->launched);
 
-    EXPECT_EQ(files.bytes(windows_style(program)), "program");
-    EXPECT_EQ(files.bytes(windows_style(icon)), bytes_of(assets::icon_file()));
-    EXPECT_EQ(files.bytes(windows_style(loader)), bytes_of(assets::webview2_loader()));
-    EXPECT_TRUE(files.has_folder(windows_style(LR"(D:\Boards)")));
-    EXPECT_EQ(files.bytes(windows_style(settings)), settings_file_text(text_of(LR"(D:\Boards)")));
-    EXPECT_TRUE(files.has_folder(windows_style(
+    EXPECT_EQ(files.bytes(Path(program)), test::program_bytes());
+    EXPECT_EQ(files.bytes(Path(icon)), bytes_of(assets::icon_file()));
+    EXPECT_EQ(files.bytes(Path(loader)), bytes_of(assets::webview2_loader()));
+    EXPECT_TRUE(files.has_folder(Path(LR"(D:\Boards)")));
+    EXPECT_EQ(files.bytes(Path(settings)), settings_file_text(text_of(LR"(D:\Boards)")));
+    EXPECT_TRUE(files.has_folder(Path(
         LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Tessarine)")));
 
     const std::vector<Line> lines = log.lines();
@@ -154,11 +154,11 @@ TEST_F(InstallCourse, PlacesTheFilesMakesTheFoldersAndRecordsAnotherBoardsFolder
 }
 
 TEST_F(InstallCourse, TheDefaultBoardsFolderIsNotRecorded) {
-    ASSERT_TRUE(install({.install_dir = windows_style(install_dir),
-                         .boards_dir = windows_style(LR"(C:\Users\u\Documents\Tessarine)"),
+    ASSERT_TRUE(install({.install_dir = Path(install_dir),
+                         .boards_dir = Path(LR"(C:\Users\u\Documents\Tessarine)"),
                          .skip_registry = true}));
     EXPECT_FALSE(
-        files.has_file(windows_style(LR"(C:\Users\u\AppData\Roaming\Tessarine\settings.json)")));
+        files.has_file(Path(LR"(C:\Users\u\AppData\Roaming\Tessarine\settings.json)")));
     const std::vector<Line> lines = log.lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2],
@@ -168,26 +168,26 @@ TEST_F(InstallCourse, TheDefaultBoardsFolderIsNotRecorded) {
 }
 
 TEST_F(InstallCourse, AFreshStartLogsWhatTheArchivingDid) {
-    files.add_file(windows_style(LR"(D:\Boards\a.tessarine)"), "a");
-    files.add_file(windows_style(LR"(C:\Users\u\AppData\Roaming\Tessarine\old.txt)"), "old");
-    const InstallRequest request{.install_dir = windows_style(install_dir),
-                                 .boards_dir = windows_style(LR"(D:\Boards)"),
+    files.add_file(Path(LR"(D:\Boards\a.tessarine)"), "a");
+    files.add_file(Path(LR"(C:\Users\u\AppData\Roaming\Tessarine\old.txt)"), "old");
+    const InstallRequest request{.install_dir = Path(install_dir),
+                                 .boards_dir = Path(LR"(D:\Boards)"),
                                  .start_fresh = true,
                                  .skip_registry = true};
     ASSERT_TRUE(install(request));
-    EXPECT_FALSE(files.has_file(windows_style(LR"(D:\Boards\a.tessarine)")));
-    EXPECT_TRUE(files.has_folder(windows_style(LR"(D:\Boards\Personal)")));
-    EXPECT_FALSE(files.has_file(windows_style(LR"(C:\Users\u\AppData\Roaming\Tessarine\old.txt)")));
+    EXPECT_FALSE(files.has_file(Path(LR"(D:\Boards\a.tessarine)")));
+    EXPECT_TRUE(files.has_folder(Path(LR"(D:\Boards\Personal)")));
+    EXPECT_FALSE(files.has_file(Path(LR"(C:\Users\u\AppData\Roaming\Tessarine\old.txt)")));
     EXPECT_EQ(outcome_of(log.lines(), "fresh start: archive " + logged(LR"(D:\Boards)")), "done");
 
     // An archive folder that cannot be made: the line says so, and the install goes on.
-    files.add_file(windows_style(LR"(E:\Boards\.backups)"), "a file in the way");
-    files.add_file(windows_style(LR"(E:\Boards\b.tessarine)"), "b");
+    files.add_file(Path(LR"(E:\Boards\.backups)"), "a file in the way");
+    files.add_file(Path(LR"(E:\Boards\b.tessarine)"), "b");
     InstallRequest again = request;
-    again.boards_dir = windows_style(LR"(E:\Boards)");
+    again.boards_dir = Path(LR"(E:\Boards)");
     ASSERT_TRUE(install(again));
     EXPECT_EQ(outcome_of(log.lines(), "fresh start: archive " + logged(LR"(E:\Boards)")), "failed");
-    EXPECT_EQ(files.bytes(windows_style(LR"(E:\Boards\b.tessarine)")), "b");
+    EXPECT_EQ(files.bytes(Path(LR"(E:\Boards\b.tessarine)")), "b");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "base/text.h"
-#include "server/page_text.h"
 #include "base/windows_path.h"
+#include "page/page_text.h"
 
 namespace tessarine {
 namespace {
@@ -34,6 +34,10 @@ std::string_view part_words(IntegrationPart part) {
             return "the uninstall entry in Settings";
         case IntegrationPart::file_type:
             return "the .tessarine file type";
+        case IntegrationPart::icon_file:
+            return "the icon file";
+        case IntegrationPart::loader_file:
+            return "the WebView2 loader";
     }
     return "a part of the install";
 }
@@ -217,6 +221,15 @@ std::string one_line(std::string_view errors) {
     return line.substr(0, cut) + "...";
 }
 
+void add_missing_files(IntegrationOutcome& outcome, std::span<const PlaceFailure> missing) {
+    for (const PlaceFailure& file : missing) {
+        const bool icon = file.file.name() == product::kIconFile.wtext();
+        outcome.items.push_back({icon ? IntegrationPart::icon_file : IntegrationPart::loader_file,
+                                 (icon ? "icon file " : "loader file ") + file.file.text(),
+                                 ItemWay::none, file.error.text()});
+    }
+}
+
 bool IntegrationOutcome::complete() const {
     return std::ranges::none_of(items,
                                 [](const ItemOutcome& item) { return item.way == ItemWay::none; });
@@ -276,6 +289,10 @@ assets::Text part_text(IntegrationPart part) {
             return assets::Text::reply_part_uninstall_entry;
         case IntegrationPart::file_type:
             return assets::Text::reply_part_file_type;
+        case IntegrationPart::icon_file:
+            return assets::Text::reply_part_icon_file;
+        case IntegrationPart::loader_file:
+            return assets::Text::reply_part_loader_file;
     }
     return assets::Text::reply_part_file_type;
 }

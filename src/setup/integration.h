@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,6 +18,7 @@
 #include "host/machine.h"
 #include "host/shell_values.h"
 #include "setup/post_install_script.h"
+#include "storage/program_files.h"
 
 namespace tessarine {
 
@@ -27,6 +29,9 @@ enum class IntegrationPart {
     uninstall_shortcut,
     uninstall_entry,
     file_type,
+    // The icon and the loader beside the program, which the install writes and reads back first.
+    icon_file,
+    loader_file,
 };
 
 // One value under HKEY_CURRENT_USER. `also_accepted` is a second text that reads back as right:
@@ -98,6 +103,11 @@ struct IntegrationOutcome {
     [[nodiscard]] bool registered() const;
 };
 
+// Adds the icon and the loader files that the install could not write (storage/program_files.h)
+// to the outcome as missing items, each with the system's words, so that the page names them, the
+// log has their lines and the exit status counts them.
+void add_missing_files(IntegrationOutcome& outcome, std::span<const PlaceFailure> missing);
+
 // Why an item does not read back as asked, or nothing when it does.
 [[nodiscard]] std::optional<std::string> item_problem(const IntegrationItem& item,
                                                       host::Registry& registry, host::Shell& shell);
@@ -117,7 +127,7 @@ struct IntegrationOutcome {
 
 // The exit status of --silent after an install that placed the program: installed, not
 // registered (a value of the uninstall entry is missing), or not integrated (the entry is there,
-// a shortcut or the file type is not).
+// a shortcut, the file type, the icon or the loader file is not).
 [[nodiscard]] product::SilentExit silent_exit_for(const IntegrationOutcome& outcome);
 
 // The log's lines for the outcome: one per item (its name, "ok" or "missing", and the way or the

@@ -3,17 +3,18 @@
 #include <algorithm>
 
 #include "base/product.h"
+#include "base/product_stamp.h"
 #include "base/text.h"
 #include "base/windows_path.h"
 #include "host/files.h"
 #include "host/log.h"
 #include "setup/integration.h"
-#include "setup/recorded_install.h"
 #include "setup/shell_integration.h"
 #include "setup/shortcut_record.h"
 #include "setup/unattended_start.h"
 #include "storage/locations.h"
 #include "storage/program_files.h"
+#include "storage/recorded_install.h"
 
 namespace tessarine {
 namespace {
@@ -52,36 +53,36 @@ bool repair_makes_shortcut(std::optional<bool> recorded, bool there) {
     return recorded.value_or(there);
 }
 
-std::optional<std::string> repair_folder(const std::optional<std::wstring>& install_location) {
-    if (!install_location || !is_full_windows_path(Path(*install_location))) return std::nullopt;
-    return utf8_from_wide(*install_location);
-}
-
 SilentExit run_repair(host::Machine& machine) {
     host::Files& files = machine.files;
     const std::optional<UnattendedStart> start = unattended_start(machine);
     if (!start) return SilentExit::install_failed;
-    const RecordedInstall recorded = read_recorded_install(machine.registry, files);
-    const std::optional<std::wstring>& location = recorded.location;
-    std::optional<std::string> folder = repair_folder(location);
-    if (!folder) {
-        host::log_step("recorded install", "nothing to repair",
-                       location ? "InstallLocation is not a full path: " + utf8_from_wide(*location)
-                                : "no uninstall entry with an InstallLocation");
+    const RecordedInstall recorded =
+        read_recorded_install(machine.registry, files, machine.environment);
+    std::string detail = recorded.verdict.reason;
+    if (recorded.location) detail += ": " + utf8_from_wide(*recorded.location);
+    // Only the product's own folder is written into: one that holds it, or one that is missing or
+    // empty, as a lost install's may be.
+    if (!recorded.folder) {
+        host::log_step("recorded install", "nothing to repair", detail);
         return SilentExit::nothing_to_repair;
     }
-    host::log_step("recorded install", "found", *folder);
+    const std::string_view own = product::kVersion.text();
+    if (recorded.version && compare_versions(*recorded.version, own) > 0) {
+        host::log_step(
+            "recorded install", "newer than this program, left as it is",
+            "version " + *recorded.version + " is installed, this is " + std::string(own));
+        return SilentExit::newer_installed;
+    }
+    host::log_step("recorded install", "found", detail);
 
     // The folder itself may be what went missing.
-    const Path install_dir = *recorded.folder;  // a full path, as repair_folder found it
+    const Path install_dir = *recorded.folder;
     host::Result<> made = host::make_folders(install_dir, files);
-    host::log_step("install folder " + *folder, made);
+    host::log_step("install folder " + install_dir.text(), made);
     if (!made) return SilentExit::install_failed;
-    if (auto placed =
-            place_program_files(install_dir, machine.program, files, Rewrite::wrong_files);
-        !placed) {
-        return SilentExit::install_failed;
-    }
+    auto placed = place_program_files(install_dir, machine.program, files, Rewrite::wrong_files);
+    if (!placed) return SilentExit::install_failed;
 
     const ShortcutRecord record = read_shortcut_record(machine.registry);
     const Path menu = start_menu_folder(start->appdata);
@@ -102,6 +103,7 @@ SilentExit run_repair(host::Machine& machine) {
         .appdata = start->appdata,
         .install_date = recorded_install_date(machine.registry),
         .machine = machine,
+        .missing_files = std::move(*placed),
     });
     record_shortcuts(desktop, start_menu, machine.registry, files);
     return silent_exit_for(outcome);

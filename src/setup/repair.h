@@ -16,12 +16,9 @@ namespace tessarine {
 // upgrade decides, keeping what is there.
 [[nodiscard]] bool repair_makes_shortcut(std::optional<bool> recorded, bool there);
 
-// The install folder a repair mends, from the uninstall entry's InstallLocation: its text when it
-// is a full path; nothing when there is none or it is not one, so that there is nothing to repair.
-[[nodiscard]] std::optional<std::string> repair_folder(
-    const std::optional<std::wstring>& install_location);
-
-// Repairs, logging each step. Exits as the silent install does, or with nothing_to_repair.
+// Repairs the install recorded for this user (storage/recorded_install.h), logging each step. A
+// record that names no install of this product is nothing to repair, and an install of a newer
+// version is left as it is (newer_installed); otherwise exits as the silent install does.
 [[nodiscard]] product::SilentExit run_repair(host::Machine& machine);
 
 }  // namespace tessarine

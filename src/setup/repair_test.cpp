@@ -27,29 +27,18 @@ TEST(Repair, MakesTheRecordedShortcutsAndWithoutARecordKeepsWhatIsThere) {
     EXPECT_FALSE(repair_makes_shortcut(std::nullopt, false));
 }
 
-TEST(Repair, MendsTheFolderThatTheUninstallEntryRecordsWhenItIsAFullPath) {
-    EXPECT_EQ(repair_folder(L"C:\\Apps\\Tessarine"), "C:\\Apps\\Tessarine");
-    EXPECT_EQ(repair_folder(L"\\\\server\\share\\Tessarine"), "\\\\server\\share\\Tessarine");
-    EXPECT_EQ(repair_folder(L"C:\\Apps\\T\u00e9ssarine"), "C:\\Apps\\T\xc3\xa9ssarine");
-    for (const wchar_t* not_full : {L"", L"Apps\\Tessarine", L"C:Apps", L"\\Apps"}) {
-        EXPECT_EQ(repair_folder(std::wstring(not_full)), std::nullopt);
-    }
-    EXPECT_EQ(repair_folder(std::nullopt), std::nullopt);
-}
-
 using product::SilentExit;
 using test::LogCapture;
-using test::windows_style;
 
 // A user's machine in memory: the running program, the profile's folders, and the registry and
 // shortcuts that the integration reads and writes.
 class RepairCourse : public testing::Test {
 protected:
     RepairCourse() {
-        files.add_file(program, "program");
-        files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
+        files.add_file(program, test::program_bytes());
+        files.add_folder(Path(LR"(C:\Users\u\AppData\Local)"));
         files.add_folder(
-            windows_style(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
+            Path(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
     }
 
     // Installs as the page would, with both shortcuts, into D:\Apps\Tessarine.
@@ -63,14 +52,14 @@ protected:
     }
 
     test::MemoryEnvironment environment{
-        {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
-        {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
-        {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
+        {L"USERPROFILE", Path(LR"(C:\Users\u)").native()},
+        {L"APPDATA", Path(LR"(C:\Users\u\AppData\Roaming)").native()},
+        {L"LOCALAPPDATA", Path(LR"(C:\Users\u\AppData\Local)").native()},
     };
     const Path program = host::running_program_path().value_or(Path(L"program"));
-    const Path appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)");
-    const Path install_dir = windows_style(LR"(D:\Apps\Tessarine)");
-    const Path boards = windows_style(LR"(D:\Boards)");
+    const Path appdata = Path(LR"(C:\Users\u\AppData\Roaming)");
+    const Path install_dir = Path(LR"(D:\Apps\Tessarine)");
+    const Path boards = Path(LR"(D:\Boards)");
     test::MemoryFiles files;
     ProgramAt source{program, files};
     test::MemoryIntegration integration;
@@ -105,7 +94,7 @@ TEST_F(RepairCourse, RestoresTheLostShortcutValueAndIconAndNothingElse) {
     std::erase_if(added, [&](const std::string& path) { return paths.contains(path); });
     EXPECT_EQ(added.size(), 1u) << "only the icon is new: " << testing::PrintToString(added);
     EXPECT_EQ(files.bytes(boards / L"plan.tessarine"), "{\"board\":1}");
-    EXPECT_EQ(files.bytes(install_dir / L"Tessarine.exe"), "program");
+    EXPECT_EQ(files.bytes(install_dir / L"Tessarine.exe"), test::program_bytes());
 }
 
 TEST_F(RepairCourse, MakesOnlyTheShortcutsTheLastInstallMadeAndNeedsAnInstall) {
@@ -123,9 +112,9 @@ TEST_F(RepairCourse, MakesOnlyTheShortcutsTheLastInstallMadeAndNeedsAnInstall) {
 // The repair of each item an install makes, lost alone: the item is back as the install made it,
 // the rest is as it was, and the log names what the repair did.
 TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
-    const Path install_dir = windows_style(LR"(D:\Apps\Tessarine)");
-    const Path desktop_link = windows_style(LR"(C:\Users\u\Desktop\Tessarine.lnk)");
-    const Path menu = windows_style(
+    const Path install_dir = Path(LR"(D:\Apps\Tessarine)");
+    const Path desktop_link = Path(LR"(C:\Users\u\Desktop\Tessarine.lnk)");
+    const Path menu = Path(
         LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Tessarine)");
     const std::wstring entry(product::kUninstallKey.wtext());
     const std::wstring file_type(product::kFileTypeKey.wtext());
@@ -133,6 +122,8 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
         const char* what;
         std::function<void(test::MemoryMachine&)> lose;
         std::vector<LogCapture::Line> lines;  // among the repair's, in their order
+        // A folder without the program is no install: a repair leaves it as it is.
+        bool repaired = true;
     };
     const std::string folder = "D:\\Apps\\Tessarine";
     const Case cases[] = {
@@ -140,11 +131,13 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
          [&](test::MemoryMachine& m) {
              ASSERT_TRUE(m.files.delete_file(install_dir / L"Tessarine.exe"));
          },
-         {{"copy to " + folder + "\\Tessarine.exe", "ok"},
-          {"write " + folder + "\\Tessarine.ico", "unchanged: the file is right"}}},
-        {"the program, changed",
-         [&](test::MemoryMachine& m) { m.files.add_file(install_dir / L"Tessarine.exe", "older"); },
-         {{"copy to " + folder + "\\Tessarine.exe", "ok"}}},
+         {{"recorded install", "nothing to repair"}},
+         false},
+        {"the program, an older build of it",
+         [&](test::MemoryMachine& m) {
+             m.files.add_file(install_dir / L"Tessarine.exe", test::program_bytes("0.9.0"));
+         },
+         {{"recorded install", "found"}, {"copy to " + folder + "\\Tessarine.exe", "ok"}}},
         {"the icon",
          [&](test::MemoryMachine& m) {
              ASSERT_TRUE(m.files.delete_file(install_dir / L"Tessarine.ico"));
@@ -196,9 +189,9 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
         test::MemoryMachine machine;
         const InstallContext context{
             .machine = machine.machine,
-            .appdata = windows_style(LR"(C:\Users\u\AppData\Roaming)")};
+            .appdata = Path(LR"(C:\Users\u\AppData\Roaming)")};
         ASSERT_TRUE(run_install({.install_dir = install_dir,
-                                 .boards_dir = windows_style(LR"(D:\Boards)"),
+                                 .boards_dir = Path(LR"(D:\Boards)"),
                                  .desktop = true,
                                  .start_menu = true},
                                 context));
@@ -212,9 +205,11 @@ TEST(RepairOfEachItem, PutsBackWhatWasLostAndSaysSo) {
             << "something is lost";
         const std::size_t before = log.lines().size();
 
-        EXPECT_EQ(run_repair(machine.machine), SilentExit::installed);
-        EXPECT_EQ(machine.files.paths(), paths);
-        EXPECT_EQ(machine.files.bytes(install_dir / L"Tessarine.exe"), program);
+        const std::set<std::string> lost = machine.files.paths();
+        EXPECT_EQ(run_repair(machine.machine),
+                  c.repaired ? SilentExit::installed : SilentExit::nothing_to_repair);
+        EXPECT_EQ(machine.files.paths(), c.repaired ? paths : lost);
+        if (c.repaired) EXPECT_EQ(machine.files.bytes(install_dir / L"Tessarine.exe"), program);
         EXPECT_EQ(machine.integration.values, values);
         EXPECT_EQ(machine.integration.shortcuts, shortcuts);
         const std::vector<LogCapture::Line> lines = log.lines_after(before);

@@ -10,13 +10,14 @@
 namespace tessarine {
 
 SetupRoute route_setup_request(std::string_view method, std::string_view target) {
-    if (method == "GET" && target == "/") return SetupRoute::page;
-    if (method == "GET" && target == "/tessarine_icon.png") return SetupRoute::icon;
-    if (method == "POST" && target == "/api/setup/scan") return SetupRoute::scan;
-    if (method == "POST" && target == "/api/setup/pick-folder") return SetupRoute::pick_folder;
-    if (method == "POST" && target == "/api/setup/install") return SetupRoute::install;
-    if (target.starts_with("/api/setup/heartbeat")) return SetupRoute::heartbeat;
-    if (target.starts_with("/api/setup/close")) return SetupRoute::close;
+    using namespace product;
+    if (method == "GET" && target == kPageRoute.text()) return SetupRoute::page;
+    if (method == "GET" && target == kIconRoute.text()) return SetupRoute::icon;
+    if (method == "POST" && target == kSetupScanRoute.text()) return SetupRoute::scan;
+    if (method == "POST" && target == kSetupPickFolderRoute.text()) return SetupRoute::pick_folder;
+    if (method == "POST" && target == kSetupInstallRoute.text()) return SetupRoute::install;
+    if (target.starts_with(kSetupHeartbeatRoute.text())) return SetupRoute::heartbeat;
+    if (target.starts_with(kSetupCloseRoute.text())) return SetupRoute::close;
     return SetupRoute::not_found;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "page/page_presence.h"
 #include "server/http.h"
 #include "server/reply.h"
 #include "server/serve_loop.h"

@@ -2,14 +2,12 @@
 
 #include "assets/embedded.h"
 #include "base/windows_path.h"
-#include "host/app_window.h"
 #include "host/files.h"
 #include "host/log.h"
-#include "host/page_lock.h"
-#include "host/socket.h"
 #include "host/system.h"
-#include "server/page_text.h"
-#include "server/serve_loop.h"
+#include "page/install_lock.h"
+#include "page/page_session.h"
+#include "page/page_text.h"
 #include "setup/folder_picker.h"
 #include "setup/install.h"
 #include "setup/routes.h"
@@ -19,7 +17,7 @@
 namespace tessarine {
 namespace {
 
-struct SetupSession final : SetupWork {
+struct SetupSession final : SetupWork, PageSite {
     explicit SetupSession(host::Machine& machine)
         : install_context{.machine = machine, .appdata = {}}, dialogs(machine) {}
 
@@ -27,7 +25,6 @@ struct SetupSession final : SetupWork {
     InstallContext install_context;
     MachineFolderDialogs dialogs;
     Clock::time_point start;
-    StopFlag stop{false};
 
     std::string page() override {
         return render_setup_page(localize_page(assets::setup_page(), install_context.language),
@@ -40,6 +37,14 @@ struct SetupSession final : SetupWork {
     std::string pick_folder() override { return tessarine::pick_folder(dialogs); }
     const ProposedFolders& proposed_folders() override { return proposed; }
     InstallAnswer install(const InstallRequest& request) override {
+        // One install per user at a time: a --silent or a second page's install in the middle of
+        // its own is waited for.
+        std::optional<InstallLock> lock = take_install_lock(install_context.machine.environment);
+        if (!lock) {
+            return {.failure = std::string(assets::text(install_context.language,
+                                                        assets::Text::reply_install_running)),
+                    .launched = false};
+        }
         InstallOutcome outcome = run_install(request, install_context);
         if (!outcome) return {.failure = outcome.error().text, .launched = false};
         return {.failure = std::nullopt,
@@ -47,6 +52,18 @@ struct SetupSession final : SetupWork {
                 .missing = missing_sentence(outcome->integration, install_context.language)};
     }
     Clock::duration session_age() override { return Clock::now() - start; }
+
+    // A setup that launches the installed copy lets go of the lock first.
+    bool locked(std::function<void()> release_lock) override {
+        install_context.before_launch = std::move(release_lock);
+        return true;
+    }
+    void started(Clock::time_point at) override { start = at; }
+    void answer(const ParsedRequest& request, Responder& out, StopFlag& stop,
+                PagePresence& presence) override {
+        dispatch_setup_request(request, out, *this, stop, presence);
+    }
+    void ended() override {}
 };
 
 }  // namespace
@@ -66,44 +83,8 @@ bool run_native_install_cli(host::Machine& machine, const SetupOptions& options)
     session.proposed.install_dir = install_dir->text();
     session.proposed.boards_dir = boards_folder(machine.environment, machine.files).text();
 
-    // One page per user: a start while another page is open shows that page instead. A session
-    // for a port file shows no page and takes no lock.
-    std::optional<host::PageLock> lock;
-    if (!options.port_file) {
-        lock = host::take_page_lock(/*uninstall=*/false);
-        if (!lock) return true;
-        session.install_context.before_launch = [&lock] { lock->release(); };
-    }
-
-    // Without a listener there is no page to show; the session ends quietly, with status 0.
-    host::Result<std::unique_ptr<Listener>> bound = host::bind_loopback_listener();
-    if (!bound) return true;
-    Listener& listener = **bound;
-    std::string address = "http://127.0.0.1:" + std::to_string(listener.port()) + "/";
-
-    if (options.port_file) {
-        // Whoever asked for the port file waits for it; there is nobody else to tell.
-        (void)machine.files.write(*options.port_file, std::to_string(listener.port()));
-    } else {
-        host::PageShown shown = host::show_in_app_window(address, "--window-size=560,640");
-        if (!shown.ok) return false;
-        // A later start finds this session by its port and its window, or its page in the
-        // browser.
-        host::PageOwner owner = host::this_page_owner(/*uninstall=*/false);
-        owner.port = listener.port();
-        owner.browser_process_id = shown.browser_process_id;
-        owner.default_browser = shown.default_browser;
-        lock->announce(owner);
-    }
-
-    session.start = Clock::now();
-    PagePresence presence;
-    ServeOptions serve{
-        .idle_rule = !options.port_file, .start = session.start, .presence = &presence};
-    serve_loop(listener, session.stop, serve, [&](const ParsedRequest& request, Responder& out) {
-        dispatch_setup_request(request, out, session, session.stop, presence);
-    });
-    return true;
+    return run_page_session(machine, {.kind = PageKind::setup, .port_file = options.port_file},
+                            session);
 }
 
 }  // namespace tessarine

@@ -97,6 +97,12 @@ IntegrationOutcome run_shell_integration(const ShellIntegration& request) {
         outcome = finish_integration(integration_plan(inputs, date, date_before), script,
                                      machine.registry, machine.shell);
     }
+    add_missing_files(outcome, request.missing_files);
+    // A desktop shortcut asked for that has no Desktop to go to is missing like any other.
+    if (!request.skip_registry && request.desktop && !desktop) {
+        outcome.items.push_back({IntegrationPart::desktop_shortcut, "desktop shortcut",
+                                 ItemWay::none, desktop.error().text()});
+    }
     for (const LogLine& line : integration_log(outcome)) {
         host::log_step(line.step, line.outcome, line.detail);
     }

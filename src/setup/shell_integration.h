@@ -3,10 +3,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/path.h"
 #include "host/machine.h"
 #include "setup/integration.h"
+#include "storage/program_files.h"
 
 namespace tessarine {
 
@@ -22,13 +24,16 @@ struct ShellIntegration {
     std::wstring install_date{};
     // The files, the registry, the shell and PowerShell of the machine installed on.
     host::Machine& machine;
+    // The icon and loader files that could not be placed: missing items of the outcome.
+    std::vector<PlaceFailure> missing_files{};
 };
 
 // Makes the Start-menu folder when asked (also with skip_registry), then, unless skip_registry is
 // set: writes the post-install script to the temporary folder, runs it to its end and deletes it;
 // reads back each item it was to make; makes each that is missing or different with the registry
 // API and the shell link, and reads it back again (finish_integration). Each step and each item
-// goes to the step log. With skip_registry nothing is asked for, and the outcome says so.
+// goes to the step log. With skip_registry nothing is asked for, and the outcome says so, but
+// for the missing files, which are named whatever was asked.
 [[nodiscard]] IntegrationOutcome run_shell_integration(const ShellIntegration& request);
 
 }  // namespace tessarine

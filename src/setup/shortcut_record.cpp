@@ -2,7 +2,7 @@
 
 #include "base/product.h"
 #include "host/log.h"
-#include "setup/recorded_install.h"
+#include "storage/recorded_install.h"
 
 namespace tessarine {
 namespace {
@@ -23,7 +23,7 @@ ShortcutRecord read_shortcut_record(host::Registry& registry) {
 
 void record_shortcuts(bool desktop, bool start_menu, host::Registry& registry, host::Files& files) {
     // Without the entry there is nothing a repair would find, and the record would make its key.
-    if (!read_recorded_install(registry, files).found()) return;
+    if (!recorded_location(registry)) return;
     const std::wstring_view key = product::kShortcutRecordKey.wtext();
     auto flag = [](bool on) {
         return host::RegistryValue{.type = host::RegistryValue::Type::dword,

@@ -10,26 +10,29 @@
 #include "host/files.h"
 #include "host/log.h"
 #include "setup/install.h"
-#include "setup/recorded_install.h"
 #include "setup/unattended_start.h"
 #include "storage/locations.h"
+#include "storage/recorded_install.h"
 
 namespace tessarine {
 namespace {
 
 using product::SilentExit;
 
-// The install that the uninstall entry records, upgraded in place. An entry whose folder is not a
-// full path counts as an earlier install all the same, but its folder is not used.
+// The install that the uninstall entry records, upgraded in place. An entry that names no install
+// of this product (not a full path, a protected folder, another program's files) counts as no
+// earlier install: its folder is never written into.
 RecordedInstall earlier_install(host::Machine& machine) {
-    RecordedInstall earlier = read_recorded_install(machine.registry, machine.files);
+    RecordedInstall earlier =
+        read_recorded_install(machine.registry, machine.files, machine.environment);
     if (!earlier.found()) {
         host::log_step("earlier install", "none recorded");
     } else if (!earlier.folder) {
-        host::log_step("earlier install", "recorded folder is not a full path, not used",
-                       utf8_from_wide(*earlier.location));
+        host::log_step("earlier install", "not an install, not used",
+                       earlier.verdict.reason + ": " + utf8_from_wide(*earlier.location));
     } else {
-        host::log_step("earlier install", "found", earlier.folder->text());
+        host::log_step("earlier install", "found",
+                       earlier.folder->text() + " (" + earlier.verdict.reason + ")");
     }
     return earlier;
 }
@@ -64,6 +67,7 @@ SilentExit run_silent_install(const SilentInstallOptions& options, host::Machine
     if (!start) return SilentExit::install_failed;
 
     const RecordedInstall earlier = earlier_install(machine);
+    const bool upgrade = earlier.folder.has_value();
     std::optional<Path> install_dir = options.install_dir;
     if (!install_dir) install_dir = earlier.folder;
     if (!install_dir) {
@@ -85,15 +89,18 @@ SilentExit run_silent_install(const SilentInstallOptions& options, host::Machine
     }
     const Place desktop = desktop_shortcut(environment);
     // Without a home folder there is no desktop to put the shortcut on.
-    if (!desktop) host::log_step("desktop shortcut", "no", desktop.error());
+    if (!desktop && options.desktop != ShortcutChoice::on) {
+        host::log_step("desktop shortcut", "no", desktop.error());
+    }
     const Path menu = start_menu_folder(start->appdata);
     InstallRequest request{
         .install_dir = *install_dir,
         .boards_dir = *boards_dir,
-        .desktop =
-            desktop && want_shortcut(options.desktop, earlier.found(),
-                                     desktop_shortcuts(environment), "desktop shortcut", files),
-        .start_menu = want_shortcut(options.start_menu, earlier.found(),
+        // One asked for is made or named as missing, a Desktop or none.
+        .desktop = (desktop || options.desktop == ShortcutChoice::on) &&
+                   want_shortcut(options.desktop, upgrade, desktop_shortcuts(environment),
+                                 "desktop shortcut", files),
+        .start_menu = want_shortcut(options.start_menu, upgrade,
                                     std::array{menu / product::kShortcutFile.wtext()},
                                     "start menu shortcuts", files),
         .launch = options.launch,

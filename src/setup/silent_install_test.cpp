@@ -19,28 +19,27 @@ namespace tessarine {
 namespace {
 
 using product::SilentExit;
-using test::windows_style;
 
 TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
     test::MemoryFiles files;
     const host::Result<Path> program = host::running_program_path();
     ASSERT_TRUE(program);
-    files.add_file(*program, "program");
+    files.add_file(*program, test::program_bytes());
     ProgramAt running(*program, files);
-    files.add_file(windows_style(LR"(D:\taken)"), "a file");
-    files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
-    files.add_folder(windows_style(LR"(C:\Users\u\AppData\Roaming)"));
+    files.add_file(Path(LR"(D:\taken)"), "a file");
+    files.add_folder(Path(LR"(C:\Users\u\AppData\Local)"));
+    files.add_folder(Path(LR"(C:\Users\u\AppData\Roaming)"));
     test::LogCapture log(L"silent-install");
     test::MemoryEnvironment environment{
-        {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
-        {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
-        {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
+        {L"USERPROFILE", Path(LR"(C:\Users\u)").native()},
+        {L"APPDATA", Path(LR"(C:\Users\u\AppData\Roaming)").native()},
+        {L"LOCALAPPDATA", Path(LR"(C:\Users\u\AppData\Local)").native()},
     };
-    const Path good = windows_style(LR"(D:\Apps\Tessarine)");
-    const Path boards = windows_style(LR"(D:\Boards)");
+    const Path good = Path(LR"(D:\Apps\Tessarine)");
+    const Path boards = Path(LR"(D:\Boards)");
 
     const std::wstring menu_shortcut =
-        (start_menu_folder(windows_style(LR"(C:\Users\u\AppData\Roaming)")) /
+        (start_menu_folder(Path(LR"(C:\Users\u\AppData\Roaming)")) /
          product::kShortcutFile.wtext())
             .native();
     struct Case {
@@ -57,7 +56,7 @@ TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
          {.install_dir = good, .boards_dir = Path::from_text("Boards")},
          SilentExit::usage_error},
         {"a folder that names a file",
-         {.install_dir = windows_style(LR"(D:\taken)")},
+         {.install_dir = Path(LR"(D:\taken)")},
          SilentExit::install_failed},
         {"installed, and everything made", {.install_dir = good, .boards_dir = boards},
          SilentExit::installed},
@@ -78,7 +77,8 @@ TEST(SilentInstallCourse, EndsWithTheStatusOfWhatWentWrong) {
         host::Machine machine{files, integration, environment, integration, processes, running};
         EXPECT_EQ(run_silent_install(c.options, machine), c.exit);
     }
-    EXPECT_EQ(files.bytes(windows_style(LR"(D:\Apps\Tessarine\Tessarine.exe)")), "program");
+    EXPECT_EQ(files.bytes(Path(LR"(D:\Apps\Tessarine\Tessarine.exe)")),
+              test::program_bytes());
 
     {
         test::MemoryEnvironment no_appdata = environment;

@@ -18,7 +18,6 @@ namespace {
 
 using product::SilentExit;
 using test::LogCapture;
-using test::windows_style;
 using Line = LogCapture::Line;
 
 // Whether `expected` appear among `lines` in their order, others between them.
@@ -37,10 +36,10 @@ testing::AssertionResult has_in_order(const std::vector<Line>& lines,
     return testing::AssertionSuccess();
 }
 
-const Path kAppData = windows_style(LR"(C:\Users\u\AppData\Roaming)");
-const Path kEarlier = windows_style(LR"(C:\Old\Tessarine)");
-const Path kElsewhere = windows_style(LR"(D:\Apps\Tessarine)");
-const Path kDesktopLink = windows_style(LR"(C:\Users\u\Desktop\Tessarine.lnk)");
+const Path kAppData = Path(LR"(C:\Users\u\AppData\Roaming)");
+const Path kEarlier = Path(LR"(C:\Old\Tessarine)");
+const Path kElsewhere = Path(LR"(D:\Apps\Tessarine)");
+const Path kDesktopLink = Path(LR"(C:\Users\u\Desktop\Tessarine.lnk)");
 const std::wstring kEntry{product::kUninstallKey.wtext()};
 
 // The earlier install, as the page makes it into C:\Old\Tessarine: both shortcuts, recorded by
@@ -48,7 +47,7 @@ const std::wstring kEntry{product::kUninstallKey.wtext()};
 void install_earlier(test::MemoryMachine& machine) {
     const InstallContext context{.machine = machine.machine, .appdata = kAppData};
     ASSERT_TRUE(run_install({.install_dir = kEarlier,
-                             .boards_dir = windows_style(LR"(D:\Boards)"),
+                             .boards_dir = Path(LR"(D:\Boards)"),
                              .desktop = true,
                              .start_menu = true},
                             context));
@@ -87,7 +86,7 @@ TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTh
                    {"desktop shortcut", "yes"},
                    {"install folder " + earlier_text, "ok"}}},
         {.what = "in the same folder by another spelling",
-         .recorded = windows_style(LR"(c:\OLD\tessarine)").native(),
+         .recorded = Path(LR"(c:\OLD\tessarine)").native(),
          .options = {.install_dir = kEarlier},
          .installed = kEarlier,
          .earlier_kept = true,
@@ -112,9 +111,9 @@ TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTh
         {.what = "recorded by a folder that is not a full path",
          .recorded = L"Old\\Tessarine",
          .options = {},
-         .installed = windows_style(LR"(C:\Users\u\AppData\Local\Programs\Tessarine)"),
+         .installed = Path(LR"(C:\Users\u\AppData\Local\Programs\Tessarine)"),
          .earlier_kept = true,
-         .lines = {{"earlier install", "recorded folder is not a full path, not used"},
+         .lines = {{"earlier install", "not an install, not used"},
                    {"desktop shortcut", "yes"},
                    {"install folder C:\\Users\\u\\AppData\\Local\\Programs\\Tessarine", "ok"}}},
     };
@@ -141,7 +140,7 @@ TEST(Upgrade, UpgradesTheRecordedFolderAndTakesAnotherOneAwayOnceTheEntryNamesTh
 }
 
 TEST(Upgrade, KeepsTheShortcutsAsTheEarlierInstallLeftThemUnlessAskedOtherwise) {
-    const Path menu_link = windows_style(
+    const Path menu_link = Path(
         LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Tessarine\Tessarine.lnk)");
     struct Case {
         const char* what;

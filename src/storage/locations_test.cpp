@@ -17,7 +17,6 @@ namespace tessarine {
 namespace {
 
 using test::MemoryEnvironment;
-using test::windows_style;
 
 std::optional<Path> place_of(const Place& place) {
     if (!place) return std::nullopt;
@@ -25,9 +24,9 @@ std::optional<Path> place_of(const Place& place) {
 }
 
 TEST(Locations, EachPlaceTakesItsVariableAndNoneThatIsNotAFullPath) {
-    const Path home = windows_style(LR"(C:\Users\u)");
-    const Path roaming = windows_style(LR"(C:\Users\u\AppData\Roaming)");
-    const Path local = windows_style(LR"(C:\Users\u\AppData\Local)");
+    const Path home = Path(LR"(C:\Users\u)");
+    const Path roaming = Path(LR"(C:\Users\u\AppData\Roaming)");
+    const Path local = Path(LR"(C:\Users\u\AppData\Local)");
     struct Case {
         const char* what;
         MemoryEnvironment environment;
@@ -52,15 +51,15 @@ TEST(Locations, EachPlaceTakesItsVariableAndNoneThatIsNotAFullPath) {
          local / L"Tessarine",
          local / L"Programs" / L"Tessarine"},
         {"HOME only when USERPROFILE is not set at all",
-         {{L"HOME", windows_style(LR"(D:\Home)").native()}},
-         windows_style(LR"(D:\Home)"),
-         windows_style(LR"(D:\Home\Documents\Tessarine)"),
+         {{L"HOME", Path(LR"(D:\Home)").native()}},
+         Path(LR"(D:\Home)"),
+         Path(LR"(D:\Home\Documents\Tessarine)"),
          std::nullopt,
          std::nullopt,
          std::nullopt,
          "APPDATA is not set"},
         {"an empty USERPROFILE is not replaced by HOME",
-         {{L"USERPROFILE", L""}, {L"HOME", windows_style(LR"(D:\Home)").native()}},
+         {{L"USERPROFILE", L""}, {L"HOME", Path(LR"(D:\Home)").native()}},
          std::nullopt,
          std::nullopt,
          std::nullopt,
@@ -94,17 +93,17 @@ TEST(Locations, EachPlaceTakesItsVariableAndNoneThatIsNotAFullPath) {
 }
 
 TEST(Locations, TheTemporaryFolderIsTheSystemsUnlessTheVariableItTakesIsNoFullPath) {
-    const Path system_temp = windows_style(LR"(C:\Users\u\AppData\Local\Temp\)");
+    const Path system_temp = Path(LR"(C:\Users\u\AppData\Local\Temp\)");
     struct Case {
         MemoryEnvironment environment;
         std::optional<Path> temp;
     };
     const Case cases[] = {
         {{}, system_temp},
-        {{{L"TMP", windows_style(LR"(D:\Temp)").native()}}, system_temp},
+        {{{L"TMP", Path(LR"(D:\Temp)").native()}}, system_temp},
         {{{L"TMP", L"Temp"}}, std::nullopt},
         {{{L"TMP", L""}, {L"TEMP", L"Temp"}}, std::nullopt},  // an empty TMP counts as not set
-        {{{L"TMP", windows_style(LR"(D:\Temp)").native()}, {L"TEMP", L"Temp"}}, system_temp},
+        {{{L"TMP", Path(LR"(D:\Temp)").native()}, {L"TEMP", L"Temp"}}, system_temp},
     };
     for (const Case& c : cases) {
         MemoryEnvironment environment = c.environment;
@@ -115,9 +114,9 @@ TEST(Locations, TheTemporaryFolderIsTheSystemsUnlessTheVariableItTakesIsNoFullPa
 }
 
 TEST(Locations, TheDesktopShortcutLiesWhereTheShellPutsTheDesktopElseInTheHomeFolder) {
-    const Path home = windows_style(LR"(C:\Users\u)");
-    const Path home_link = windows_style(LR"(C:\Users\u\Desktop\Tessarine.lnk)");
-    const Path redirected = windows_style(LR"(E:\OneDrive\Desktop)");
+    const Path home = Path(LR"(C:\Users\u)");
+    const Path home_link = Path(LR"(C:\Users\u\Desktop\Tessarine.lnk)");
+    const Path redirected = Path(LR"(E:\OneDrive\Desktop)");
     MemoryEnvironment environment{{L"USERPROFILE", home.native()}};
 
     EXPECT_EQ(place_of(desktop_shortcut(environment)), home_link);
@@ -128,7 +127,7 @@ TEST(Locations, TheDesktopShortcutLiesWhereTheShellPutsTheDesktopElseInTheHomeFo
     EXPECT_EQ(desktop_shortcuts(environment),
               (std::vector<Path>{redirected / L"Tessarine.lnk", home_link}));
 
-    environment.desktop = windows_style(LR"(c:\users\U\desktop)");
+    environment.desktop = Path(LR"(c:\users\U\desktop)");
     EXPECT_EQ(desktop_shortcuts(environment).size(), 1u) << "the same folder, spelt otherwise";
 
     environment.desktop.reset();
@@ -138,9 +137,9 @@ TEST(Locations, TheDesktopShortcutLiesWhereTheShellPutsTheDesktopElseInTheHomeFo
 }
 
 TEST(Locations, TheProtectedFoldersAreTheShellsTheEnvironmentsAndTheHomeFoldersOwn) {
-    const Path home = windows_style(LR"(C:\Users\u)");
-    const Path known = windows_style(LR"(E:\Redirected\Pictures)");
-    const Path onedrive = windows_style(LR"(E:\OneDrive)");
+    const Path home = Path(LR"(C:\Users\u)");
+    const Path known = Path(LR"(E:\Redirected\Pictures)");
+    const Path onedrive = Path(LR"(E:\OneDrive)");
     MemoryEnvironment environment{{L"USERPROFILE", home.native()},
                                   {L"OneDrive", onedrive.native()},
                                   {L"PUBLIC", L""}};

@@ -11,6 +11,7 @@
 #include "base/windows_path.h"
 #include "host/files.h"
 #include "host/log.h"
+#include "host/same_place.h"
 #include "host/system.h"
 #include "storage/leftover_name.h"
 
@@ -71,9 +72,8 @@ host::Result<bool> ProgramAt::is(const Path& file) {
     return file == path_ && host::kind_of(file, files_) == host::Kind::file;
 }
 
-std::expected<void, PlaceFailure> place_program_files(const Path& install_dir,
-                                                      host::ProgramSource& source,
-                                                      host::Files& files, Rewrite rewrite) {
+std::expected<std::vector<PlaceFailure>, PlaceFailure> place_program_files(
+    const Path& install_dir, host::ProgramSource& source, host::Files& files, Rewrite rewrite) {
     sweep_leftovers(install_dir, files);
     // For a repair: whether the file holds these bytes already, so that it is left as it is.
     auto right_already = [&](const Path& file, std::string_view bytes) {
@@ -97,14 +97,15 @@ std::expected<void, PlaceFailure> place_program_files(const Path& install_dir,
         auto placed = place(program, product::kProgramFile.wtext(), files,
                             [&] { return files.write(program, *bytes); });
         log_placed("copy to " + program.text(), placed);
-        if (!placed) return placed;
+        if (!placed) return std::unexpected(placed.error());
     }
     if (host::kind_of(program, files) != host::Kind::file) {
         return std::unexpected(
             PlaceFailure{program, host::Error{"GetFileAttributesW", host::code::file_not_found}});
     }
-    // The icon and the loader are best effort: a missing icon shows the default one, and the app
-    // does without its loader until the next install.
+    // The icon and the loader fail no install: each is read back, and one that is not there as
+    // written is given back, for the install to name and a repair to put back.
+    std::vector<PlaceFailure> missing;
     const Path icon = install_dir / product::kIconFile.wtext();
     const Path loader = install_dir / product::kLoaderFile.wtext();
     for (auto [file, name, bytes] :
@@ -114,15 +115,26 @@ std::expected<void, PlaceFailure> place_program_files(const Path& install_dir,
             host::log_step("write " + file->text(), "unchanged: the file is right");
             continue;
         }
-        log_placed("write " + file->text(),
-                   place(*file, name, files, [&] { return files.write(*file, bytes); }));
+        std::expected<void, PlaceFailure> placed =
+            place(*file, name, files, [&] { return files.write(*file, bytes); });
+        if (placed) {
+            host::Result<std::string> there = files.read(*file);
+            if (!there) {
+                placed = std::unexpected(PlaceFailure{*file, there.error()});
+            } else if (*there != bytes) {
+                // ERROR_INVALID_DATA: what reads back is not what was written.
+                placed = std::unexpected(PlaceFailure{*file, host::Error{"ReadFile", 13}});
+            }
+        }
+        log_placed("write " + file->text(), placed);
+        if (!placed) missing.push_back(placed.error());
     }
     for (const Path* file : {&program, &icon, &loader}) {
         if (host::Result<> cleared = remove_mark_of_the_web(*file, files); !cleared) {
             host::log_step("remove mark of the web from " + file->text(), cleared.error());
         }
     }
-    return {};
+    return missing;
 }
 
 host::Result<> remove_mark_of_the_web(const Path& file, host::Files& files) {
@@ -171,17 +183,31 @@ host::Result<std::optional<Path>> set_aside(const Path& file, std::wstring_view 
     return std::unexpected(taken);
 }
 
-Retired retire_program_files(const Path& folder, host::Files& files) {
+Retired retire_program_files(const Path& folder, const Path& install_dir, host::Files& files) {
     Retired retired;
     host::Result<host::Entry> entry = files.entry(folder);
     if (!entry || !entry->folder || entry->link) return retired;
+    // What an earlier removal set aside here is the program's files too.
+    bool held_one = false;
+    (void)files.list(folder, [&](const host::Listed& listed) {
+        if (!listed.folder && !listed.link && is_leftover_name(listed.name)) held_one = true;
+    });
     sweep_leftovers(folder, files);
     for (std::wstring_view file : {product::kProgramFile.wtext(), product::kIconFile.wtext(),
                                    product::kLoaderFile.wtext()}) {
+        // The new install's own file, reached by another way (a link, a mapped drive), stays.
+        if (host::kind_of(folder / file, files) == host::Kind::file &&
+            host::same_place(folder / file, install_dir / file, files)) {
+            host::log_step("earlier install: " + (folder / file).text(),
+                           "kept: it is the new install's file");
+            continue;
+        }
         host::Result<std::optional<Path>> aside = set_aside(folder / file, file, files);
         if (!aside) {
+            held_one = true;
             host::log_step("earlier install: set aside " + (folder / file).text(), aside.error());
         } else if (*aside) {
+            held_one = true;
             if (files.delete_file(**aside)) {
                 ++retired.deleted;
             } else {
@@ -189,11 +215,15 @@ Retired retire_program_files(const Path& folder, host::Files& files) {
             }
         }
     }
-    retired.folder_removed = files.remove_folder(folder).has_value();
+    // Only a folder that held the program's files, and holds nothing now, goes.
+    retired.folder_removed = held_one && files.remove_folder(folder).has_value();
     std::string detail = "deleted " + std::to_string(retired.deleted) + " of the program's files";
     for (const Path& left : retired.left) detail += "; in use, left set aside: " + left.text();
     host::log_step("earlier install folder " + folder.text(),
-                   retired.folder_removed ? "removed" : "kept: not empty", detail);
+                   retired.folder_removed ? "removed"
+                   : held_one             ? "kept: not empty"
+                                          : "kept: it held none of the program's files",
+                   detail);
     return retired;
 }
 

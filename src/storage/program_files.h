@@ -60,8 +60,9 @@ private:
 // aside and written anew. Last, the Zone.Identifier stream of each of the three files is removed,
 // so that a program copied from a downloaded setup does not ask whether to run each time it
 // starts; a file without one is fine. Fails only when the program could not be placed (or is not
-// there afterwards); the icon and the loader are best effort.
-[[nodiscard]] std::expected<void, PlaceFailure> place_program_files(
+// there afterwards). The icon and the loader are read back after they are written: those that are
+// not there as written are given back, each with why.
+[[nodiscard]] std::expected<std::vector<PlaceFailure>, PlaceFailure> place_program_files(
     const Path& install_dir, host::ProgramSource& program, host::Files& files,
     Rewrite rewrite = Rewrite::every_file);
 
@@ -89,8 +90,10 @@ struct Retired {
 
 // Takes an earlier install's files out of `folder`, which is not the new install's: each of the
 // three that is there is set aside and deleted, one still in use stays set aside, and the folder
-// goes when nothing else is left in it (never when it is a link). Nothing else is touched.
-Retired retire_program_files(const Path& folder, host::Files& files);
+// goes when it held one of them and nothing else is left in it (never when it is a link). A file
+// that is the same as the new install's in `install_dir`, by what it is, is never touched, nor is
+// anything else.
+Retired retire_program_files(const Path& folder, const Path& install_dir, host::Files& files);
 
 // A number that differs on every call, in this process and any other: for names of one run's own.
 [[nodiscard]] std::uint64_t unique_token();

@@ -345,7 +345,9 @@ TEST(RetireProgramFiles, TakesOnlyTheProductsFilesAndTheFolderWhenEmpty) {
     }
     write(old_install / L"notes.txt", "mine");
 
-    Retired kept = retire_program_files(test::to_path(old_install), host::system_files());
+    const Path new_install = test::to_path(scratch.path / L"New" / L"Tessarine");
+    host::Files& files = host::system_files();
+    Retired kept = retire_program_files(test::to_path(old_install), new_install, files);
     EXPECT_EQ(kept.deleted, 3);
     EXPECT_TRUE(kept.left.empty());
     EXPECT_FALSE(kept.folder_removed);
@@ -363,18 +365,23 @@ TEST(RetireProgramFiles, TakesOnlyTheProductsFilesAndTheFolderWhenEmpty) {
             return PassThroughFiles::delete_file(file);
         }
     } running;
-    Retired busy = retire_program_files(test::to_path(old_install), running);
+    Retired busy = retire_program_files(test::to_path(old_install), new_install, running);
     EXPECT_EQ(busy.deleted, 0);
     ASSERT_EQ(busy.left.size(), 1u);
     EXPECT_TRUE(is_leftover_name(busy.left[0].name()));
     EXPECT_FALSE(busy.folder_removed);
 
-    // Empty at last: the folder goes. A folder that is not there is nothing to do.
+    // Empty at last but for what was set aside: the folder goes. A folder that is not there is
+    // nothing to do, and an empty one that held none of the program's files stays.
     EXPECT_TRUE(
-        retire_program_files(test::to_path(old_install), host::system_files()).folder_removed);
+        retire_program_files(test::to_path(old_install), new_install, files).folder_removed);
     EXPECT_FALSE(fs::exists(old_install));
     EXPECT_FALSE(
-        retire_program_files(test::to_path(old_install), host::system_files()).folder_removed);
+        retire_program_files(test::to_path(old_install), new_install, files).folder_removed);
+    fs::create_directories(old_install);
+    EXPECT_FALSE(
+        retire_program_files(test::to_path(old_install), new_install, files).folder_removed);
+    EXPECT_TRUE(fs::is_directory(old_install));
 }
 
 }  // namespace

@@ -17,29 +17,9 @@
 #include "base/path.h"
 #include "base/windows_path.h"
 #include "host/files.h"
+#include "storage/protected_folders.h"
 
 namespace tessarine {
-
-// Protected are: every root ("C:\", "C:", "\", "\\server\share", and a relative path naming the
-// working folder itself); the home folder and each of its ancestors; and each of `known`, by
-// equality. Paths compare as Windows path texts, lexically and without regard to case; "\x" is
-// taken to lie on the home folder's drive. Short 8.3 names are not seen through, and links only
-// after see_through_links.
-class ProtectedFolders {
-public:
-    ProtectedFolders(const Path& home, std::span<const Path> known);
-    // Adds what the home folder and each known folder really are, links followed, as `files`
-    // finds them.
-    void see_through_links(host::Files& files);
-    [[nodiscard]] bool contains(const Path& folder) const;
-    // Whether the home folder or a known folder is `folder` or lies anywhere under it.
-    [[nodiscard]] bool any_within(const Path& folder) const;
-
-private:
-    std::vector<Path> named_;  // the home folder, then the known ones, as given
-    std::vector<WindowsPath> homes_;
-    std::vector<WindowsPath> known_;
-};
 
 enum class WipeMode {
     whole,        // the product's own folder

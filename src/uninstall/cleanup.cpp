@@ -81,10 +81,7 @@ std::optional<WipeReport> wipe_boards(const Path& boards, BoardCount count,
         host::log_step(step, "not there");
         return WipeReport{};
     }
-    const std::vector<Path> known = protected_folders(machine.environment);
-    ProtectedFolders protected_folders(get_user_home_dir(machine.environment).value_or(Path()),
-                                       known);
-    protected_folders.see_through_links(files);
+    const ProtectedFolders protected_folders = user_protected_folders(machine.environment, files);
     const std::vector<Path> ours = product_folders(machine);
     // The tallies walk the whole folder, which only the page and the log need.
     if (count != BoardCount::always && !host::logging()) {

@@ -16,7 +16,6 @@
 namespace tessarine {
 namespace {
 
-using test::windows_style;
 
 class CleanupCourse : public testing::Test {
 protected:
@@ -32,28 +31,28 @@ protected:
                 LR"(C:\Users\u\Documents\Tessarine\Personal\a.tessarine)",
                 LR"(C:\Users\u\Documents\Tessarine\b.tessarine)",
             }) {
-            files.add_file(windows_style(file), "x");
+            files.add_file(Path(file), "x");
         }
         // No settings: the boards folder is the default one.
         (void)files.delete_file(
-            windows_style(LR"(C:\Users\u\AppData\Roaming\Tessarine\settings.json)"));
-        files.add_file(windows_style(LR"(C:\Users\u\AppData\Roaming\Tessarine\other.json)"), "x");
+            Path(LR"(C:\Users\u\AppData\Roaming\Tessarine\settings.json)"));
+        files.add_file(Path(LR"(C:\Users\u\AppData\Roaming\Tessarine\other.json)"), "x");
     }
 
     bool has(const wchar_t* path) const {
-        return files.has_file(windows_style(path)) || files.has_folder(windows_style(path));
+        return files.has_file(Path(path)) || files.has_folder(Path(path));
     }
 
     test::MemoryEnvironment environment{
-        {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
-        {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
-        {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
+        {L"USERPROFILE", Path(LR"(C:\Users\u)").native()},
+        {L"APPDATA", Path(LR"(C:\Users\u\AppData\Roaming)").native()},
+        {L"LOCALAPPDATA", Path(LR"(C:\Users\u\AppData\Local)").native()},
     };
     test::MemoryFiles files;
     test::MemoryIntegration integration;
     test::MemoryProcesses processes;
     ProgramAt program{
-        windows_style(LR"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)"), files};
+        Path(LR"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)"), files};
     host::Machine machine{files, integration, environment, integration, processes, program};
     test::LogCapture log{L"cleanup"};
 };
@@ -77,7 +76,7 @@ TEST_F(CleanupCourse, KeepingTheBoardsRemovesTheProductsFoldersAndShortcutsOnly)
 }
 
 TEST_F(CleanupCourse, WipingTheDefaultBoardsFolderRemovesItWhole) {
-    files.add_file(windows_style(LR"(C:\Users\u\Documents\Tessarine\readme.txt)"), "x");
+    files.add_file(Path(LR"(C:\Users\u\Documents\Tessarine\readme.txt)"), "x");
     (void)perform_clean_uninstall_cleanup(machine, true, BoardCount::when_logging);
     EXPECT_FALSE(has(LR"(C:\Users\u\Documents\Tessarine)"));
     EXPECT_TRUE(has(LR"(C:\Users\u\Documents)"));
@@ -92,8 +91,8 @@ TEST_F(CleanupCourse, WipingTheDefaultBoardsFolderRemovesItWhole) {
 
 TEST_F(CleanupCourse, AFolderVariableThatIsNoFullPathLeavesItsFoldersAloneAndTheRestGoesOn) {
     // Read against the working folder, the relative settings and data folders would be these.
-    files.add_file(windows_style(LR"(Tessarine\settings.json)"), "the user's");
-    files.add_file(windows_style(LR"(Tessarine\board.tessarine)"), "the user's");
+    files.add_file(Path(LR"(Tessarine\settings.json)"), "the user's");
+    files.add_file(Path(LR"(Tessarine\board.tessarine)"), "the user's");
     environment.set({{L"APPDATA", L""}, {L"LOCALAPPDATA", L"Local"}});
     (void)perform_clean_uninstall_cleanup(machine, false, BoardCount::when_logging);
     EXPECT_TRUE(has(LR"(Tessarine\settings.json)"));
@@ -114,9 +113,9 @@ TEST_F(CleanupCourse, AFolderVariableThatIsNoFullPathLeavesItsFoldersAloneAndThe
 // a record that names no one folder: which folder the wipe takes, which it leaves, and the log's
 // lines for it and for the registry keys, which go with the registry tool.
 TEST(CleanupOfARecord, TheWipeTakesTheRecordedFolderOrTheDefaultAndNothingForAnUnusableRecord) {
-    const Path settings = windows_style(LR"(C:\Users\u\AppData\Roaming\Tessarine\settings.json)");
-    const Path default_boards = windows_style(LR"(C:\Users\u\Documents\Tessarine)");
-    const Path recorded_boards = windows_style(LR"(D:\Boards)");
+    const Path settings = Path(LR"(C:\Users\u\AppData\Roaming\Tessarine\settings.json)");
+    const Path default_boards = Path(LR"(C:\Users\u\Documents\Tessarine)");
+    const Path recorded_boards = Path(LR"(D:\Boards)");
     struct Case {
         const char* what;
         std::optional<std::string> record;  // the settings file's boards folder
@@ -144,7 +143,7 @@ TEST(CleanupOfARecord, TheWipeTakesTheRecordedFolderOrTheDefaultAndNothingForAnU
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::MemoryMachine machine(
-            windows_style(LR"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)"));
+            Path(LR"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)"));
         machine.processes.answer = [](const test::MemoryProcesses::Started&) {
             return host::Result<host::ToolRun>(host::ToolRun{});
         };
@@ -177,9 +176,9 @@ TEST(CleanupOfARecord, TheWipeTakesTheRecordedFolderOrTheDefaultAndNothingForAnU
 // without being entered, a boards folder that is a link to a protected folder is wiped as a folder
 // shared with the user, and what the links point at stays.
 TEST(CleanupThroughLinks, TheWipeNeverTakesWhatALinkPointsAt) {
-    const Path boards = windows_style(LR"(C:\Users\u\Documents\Tessarine)");
-    const Path photos = windows_style(LR"(D:\Photos)");
-    const Path redirected = windows_style(LR"(E:\Redirected\Documents)");
+    const Path boards = Path(LR"(C:\Users\u\Documents\Tessarine)");
+    const Path photos = Path(LR"(D:\Photos)");
+    const Path redirected = Path(LR"(E:\Redirected\Documents)");
     struct Case {
         const char* what;
         std::function<void(test::MemoryMachine&)> arrange;
@@ -223,7 +222,7 @@ TEST(CleanupThroughLinks, TheWipeNeverTakesWhatALinkPointsAt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::MemoryMachine machine(
-            windows_style(LR"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)"));
+            Path(LR"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)"));
         c.arrange(machine);
         const std::size_t before = log.lines().size();
 

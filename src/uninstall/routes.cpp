@@ -8,11 +8,12 @@
 namespace tessarine {
 
 UninstallRoute route_uninstall_request(std::string_view method, std::string_view target) {
-    if (method == "GET" && target == "/") return UninstallRoute::page;
-    if (method == "GET" && target == "/tessarine_icon.png") return UninstallRoute::icon;
-    if (target.starts_with("/api/uninstall/heartbeat")) return UninstallRoute::heartbeat;
-    if (target.starts_with("/api/uninstall/close")) return UninstallRoute::close;
-    if (method == "POST" && target == "/api/uninstall/run") return UninstallRoute::run;
+    using namespace product;
+    if (method == "GET" && target == kPageRoute.text()) return UninstallRoute::page;
+    if (method == "GET" && target == kIconRoute.text()) return UninstallRoute::icon;
+    if (target.starts_with(kUninstallHeartbeatRoute.text())) return UninstallRoute::heartbeat;
+    if (target.starts_with(kUninstallCloseRoute.text())) return UninstallRoute::close;
+    if (method == "POST" && target == kUninstallRunRoute.text()) return UninstallRoute::run;
     return UninstallRoute::not_found;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "page/page_presence.h"
 #include "server/http.h"
 #include "server/reply.h"
 #include "server/serve_loop.h"

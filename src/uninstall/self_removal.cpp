@@ -82,20 +82,32 @@ void start_delayed_command(host::Processes& processes, const SelfRemovalPlan& pl
 
 }  // namespace
 
-SelfRemovalPlan set_aside_own_files(host::Machine& machine) {
+SelfRemovalPlan set_aside_own_files(host::Machine& machine, const RecordedInstall& recorded) {
     host::Files& files = machine.files;
-    host::Result<Path> program = machine.program.path();
-    if (!program) {
-        host::log_step("set aside the program's files", program.error());
-        return {};
+    SelfRemovalPlan plan;
+    log_recorded_install(recorded);
+    if (recorded.is_install()) {
+        // The recorded install's files go, whichever copy of the program runs the uninstall; the
+        // running copy is among them only when it is the installed program.
+        sweep_leftovers(*recorded.folder, files);
+        plan = plan_recorded_removal(recorded.folder->native());
+    } else {
+        // No install to remove: the running copy removes itself, with its folder's files when the
+        // folder's name says it is an install folder.
+        host::Result<Path> program = machine.program.path();
+        if (!program) {
+            host::log_step("set aside the program's files", program.error());
+            return {};
+        }
+        const Path folder = program->parent();
+        // What an earlier removal or install left here goes first; this removal's own follow.
+        if (!folder.empty()) sweep_leftovers(folder, files);
+        plan = plan_self_removal(program->native(), folder.native());
     }
-    const Path folder = program->parent();
-    // What an earlier removal or install left here goes first; this removal's own follow.
-    if (!folder.empty()) sweep_leftovers(folder, files);
     // Each file to delete is renamed to a name of this removal's own first.
     return set_aside_files(
-        plan_self_removal(program->native(), folder.native()),
-        [&](const RemovalFile& file) -> SetAsideOutcome {
+        std::move(plan),
+        [&files](const RemovalFile& file) -> SetAsideOutcome {
             host::Result<std::optional<Path>> aside = set_aside_retrying(file, files);
             if (!aside) {
                 host::log_step("set aside " + utf8_from_wide(file.path), "left in place",

@@ -60,6 +60,16 @@ SelfRemovalPlan plan_self_removal(std::wstring_view program, std::wstring_view f
     return plan;
 }
 
+SelfRemovalPlan plan_recorded_removal(std::wstring_view install_folder) {
+    SelfRemovalPlan plan;
+    for (std::wstring_view file : {product::kProgramFile.wtext(), product::kIconFile.wtext(),
+                                   product::kLoaderFile.wtext()}) {
+        plan.files.push_back({in_folder(install_folder, file), file});
+    }
+    plan.folder = std::wstring(install_folder);
+    return plan;
+}
+
 SelfRemovalPlan set_aside_files(SelfRemovalPlan plan, const SetAside& set_aside) {
     std::vector<RemovalFile> files;
     for (RemovalFile& file : plan.files) {

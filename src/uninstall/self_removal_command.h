@@ -68,6 +68,13 @@ struct SelfRemovalPlan {
     std::vector<std::wstring> left_in_place;
 };
 
+// What the removal of the install recorded in `install_folder` deletes, whichever copy of the
+// program runs it and whatever the folder's name: its Tessarine.exe, Tessarine.ico and
+// WebView2Loader.dll, and the folder itself when nothing else is left in it. The running copy is
+// among them only when it is that folder's Tessarine.exe; a downloaded setup that runs the
+// uninstall stays.
+SelfRemovalPlan plan_recorded_removal(std::wstring_view install_folder);
+
 // Adds what `later` set aside and left to `plan`, for a second uninstall in one session.
 void merge_self_removal_plans(SelfRemovalPlan& plan, SelfRemovalPlan later);
 

@@ -141,6 +141,23 @@ TEST(SelfRemovalCommand, PlanNamesWhichProductFileEachOneIs) {
     EXPECT_EQ(plan.folder, LR"(C:\Programs\Tessarine)");
 }
 
+TEST(SelfRemovalCommand, TheRecordedInstallGoesWhateverTheFoldersName) {
+    for (const wchar_t* folder : {LR"(D:\Apps)", LR"(C:\Users\u\AppData\Local\Programs\Tessarine)",
+                                  LR"(\\server\share\T2)"}) {
+        SCOPED_TRACE(utf8_from_wide(folder));
+        const SelfRemovalPlan plan = plan_recorded_removal(folder);
+        ASSERT_EQ(plan.files.size(), 3u);
+        const std::wstring base(folder);
+        EXPECT_EQ(plan.files[0].path, base + L"\\Tessarine.exe");
+        EXPECT_EQ(plan.files[0].product_file, L"Tessarine.exe");
+        EXPECT_EQ(plan.files[1].path, base + L"\\Tessarine.ico");
+        EXPECT_EQ(plan.files[2].path, base + L"\\WebView2Loader.dll");
+        EXPECT_EQ(plan.files[2].product_file, L"WebView2Loader.dll");
+        EXPECT_EQ(plan.folder, base);
+        EXPECT_TRUE(plan.left_in_place.empty());
+    }
+}
+
 TEST(SelfRemovalCommand, FilesAreSetAsideFirstAndThoseNotThereAreDropped) {
     // The program and the icon are set aside, the loader cannot be renamed, and the installed
     // Tessarine.exe is not there.

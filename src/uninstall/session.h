@@ -4,6 +4,7 @@
 
 #include "assets/texts.h"
 #include "host/machine.h"
+#include "storage/recorded_install.h"
 #include "uninstall/self_removal_command.h"
 #include "uninstall/wipe_report.h"
 
@@ -24,10 +25,14 @@ enum class BoardCount { when_logging, always };
 std::optional<WipeReport> perform_clean_uninstall_cleanup(
     host::Machine& machine, bool wipe, BoardCount count = BoardCount::when_logging);
 
-// Renames the running executable (and, in an install folder, the install's other files) to
-// set-aside names in their folder, right when the uninstall runs, so that nothing is later deleted
-// by a product file's own name. Gives what was set aside and what had to stay in place.
-[[nodiscard]] SelfRemovalPlan set_aside_own_files(host::Machine& machine);
+// Renames the files of the install that `recorded` names, read before the cleanup removed the
+// entry (storage/recorded_install.h), to set-aside names in their folder: its three product files,
+// whatever the folder's name and whichever copy runs this. With no install recorded, the running
+// executable (and, in a folder whose name says it is an install folder, the install's other
+// files) instead. Done right when the uninstall runs, so that nothing is later deleted by a
+// product file's own name. Gives what was set aside and what had to stay in place.
+[[nodiscard]] SelfRemovalPlan set_aside_own_files(host::Machine& machine,
+                                                  const RecordedInstall& recorded);
 
 // Hands the deletion of the set-aside files of `plan` (and of the install folder, when nothing
 // else is left in it) to a copy of the program in the temporary folder, which does it as soon as

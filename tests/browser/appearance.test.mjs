@@ -1,7 +1,12 @@
-// Both pages in every language the program has, in every state, in the light and the dark theme
-// and in a contrast theme (forced colours): axe finds nothing, nothing leaves the window or its
-// box (the pseudo-language's longer texts included), the switches and the chosen option stay
-// visible in system colours, and the status texts reach screen readers.
+// Both pages in every language the program has, in every state, at the size of the page in the
+// app window, in the light and the dark theme and in both contrast themes (forced colours, light
+// and dark): axe finds nothing and leaves nothing undecided that it cannot explain, nothing leaves
+// the window or its box (the pseudo-languages' longer texts and the CJK fonts' taller lines
+// included), every character has a glyph, a contrast theme paints only the system's colours, at
+// 200 % zoom nothing scrolls sideways and the folder fields keep their width, the switches and the
+// chosen option stay visible in system colours, and the status texts reach screen readers. Then
+// the dark theme's controls against 3:1, a walk of both pages by keyboard alone, and the mirrored
+// page of a right-to-left language.
 //
 // The pages are the ones the program serves, filled by its own code (render_pages.exe), each
 // language's once; the routes are answered here, so that one page walks through all the states.
@@ -13,7 +18,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { artifactsDir, expectNoViolations } from './lib/audit.mjs';
-import { SETUP_WINDOW, UNINSTALL_WINDOW, launchBrowser, openPage, settle } from './lib/browser.mjs';
+import { SETUP_PAGE, UNINSTALL_PAGE, holdRoute, launchBrowser, openPage, settle } from './lib/browser.mjs';
+import { contrast, missingGlyphs, unsystemColours } from './lib/look.mjs';
 import { buildDir, repoRoot, startWine, winPath } from './lib/sessions.mjs';
 
 const ORIGIN = 'http://127.0.0.1:9/';
@@ -23,7 +29,12 @@ const SCHEMES = {
     light: { colorScheme: 'light', forcedColors: 'none', reducedMotion: 'reduce' },
     dark: { colorScheme: 'dark', forcedColors: 'none', reducedMotion: 'reduce' },
     forced: { colorScheme: 'light', forcedColors: 'active', reducedMotion: 'reduce' },
+    'forced-dark': { colorScheme: 'dark', forcedColors: 'active', reducedMotion: 'reduce' },
 };
+// At 200 % zoom the page has half the room in CSS pixels; the folder fields keep at least this
+// many characters of their own font.
+const ZOOM = 2;
+const FIELD_CHARACTERS = 20;
 // The states that the README shows; TESSARINE_UPDATE_SCREENSHOTS=1 copies them to docs/screenshots.
 const DOCS_SHOTS = {
     'pages-en-setup-found-dark': 'setup-dark.png',
@@ -111,7 +122,40 @@ async function expectFits(page, name) {
     assert.deepEqual(problems, [], `${name}: does not fit`);
 }
 
-// One state: the fit, then axe in each theme, with screenshots for the pictured languages.
+// At 200 % zoom: nothing leaves the window sideways, the page does not scroll sideways, and each
+// shown folder field holds FIELD_CHARACTERS characters or more.
+async function expectReflows(page, name) {
+    const full = page.viewportSize();
+    await page.setViewportSize({ width: Math.floor(full.width / ZOOM), height: Math.floor(full.height / ZOOM) });
+    try {
+        await settle(page);
+        const problems = await page.evaluate((characters) => {
+            const found = [];
+            const shown = (e) => e.getClientRects().length > 0 && !e.classList.contains('sr');
+            for (const e of document.body.querySelectorAll('*')) {
+                const r = e.getBoundingClientRect();
+                if (shown(e) && (r.left < -0.5 || r.right > innerWidth + 0.5)) found.push(`${e.id || e.className || e.tagName} leaves the window sideways`);
+            }
+            if (document.scrollingElement.scrollWidth > innerWidth) found.push('the page scrolls sideways');
+            const measure = document.createElement('canvas').getContext('2d');
+            for (const field of document.querySelectorAll('input[type=text]')) {
+                if (!shown(field)) continue;
+                measure.font = getComputedStyle(field).font;
+                const style = getComputedStyle(field);
+                const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+                const wanted = measure.measureText('0'.repeat(characters)).width;
+                if (room < wanted) found.push(`#${field.id} has room for ${Math.floor(room / wanted * characters)} characters`);
+            }
+            return found;
+        }, FIELD_CHARACTERS);
+        assert.deepEqual(problems, [], `${name}: does not reflow at ${ZOOM * 100} %`);
+    } finally {
+        await page.setViewportSize(full);
+    }
+}
+
+// One state: the fit, the glyphs and the reflow, then axe in each theme, the system colours in
+// the contrast themes, with screenshots for the pictured languages.
 const timing = { checks: 0, ms: 0 };
 after(() => console.log(`# ${timing.checks} states checked, ${Math.round(timing.ms / Math.max(1, timing.checks))} ms each`));
 async function check(page, tag, name) {
@@ -119,6 +163,8 @@ async function check(page, tag, name) {
     await page.mouse.move(0, 0);
     await settle(page);
     await expectFits(page, `${tag} ${name}`);
+    assert.deepEqual(await missingGlyphs(page), [], `${tag} ${name}: characters without a glyph`);
+    await expectReflows(page, `${tag} ${name}`);
     for (const [scheme, media] of Object.entries(SCHEMES)) {
         await page.emulateMedia(media);
         await settle(page);
@@ -129,8 +175,11 @@ async function check(page, tag, name) {
                 await copyFile(path.join(artifactsDir, `${shot}.png`), path.join(repoRoot, 'docs', 'screenshots', DOCS_SHOTS[shot]));
             }
         }
-        // The pseudo-language is no language; it is there for the fit.
-        if (tag !== PSEUDO) await expectNoViolations(page, `${tag} ${name} (${scheme})`);
+        if (media.forcedColors === 'active') {
+            assert.deepEqual(await unsystemColours(page), [], `${tag} ${name} (${scheme}): colours not of the system`);
+        }
+        // The pseudo-languages are no languages; they are there for the fit.
+        if (!tag.startsWith('qps-')) await expectNoViolations(page, `${tag} ${name} (${scheme})`);
     }
     await page.emulateMedia(SCHEMES.light);
     timing.checks += 1;
@@ -155,7 +204,7 @@ async function load(page, server, html) {
 
 async function walkSetup(tag) {
     const server = { count: 0, install: {}, close: {} };
-    const { context, page } = await open(SETUP_WINDOW, server);
+    const { context, page } = await open(SETUP_PAGE, server);
     const html = pages[tag].setup;
     try {
         await load(page, server, html);
@@ -229,7 +278,7 @@ async function walkSetup(tag) {
 
 async function walkUninstall(tag) {
     const server = { run: 'hold', close: {} };
-    const { context, page } = await open(UNINSTALL_WINDOW, server);
+    const { context, page } = await open(UNINSTALL_PAGE, server);
     const html = pages[tag].uninstall;
     try {
         await load(page, server, html);
@@ -280,7 +329,7 @@ describe('both pages in every language and theme', { concurrency: 2 }, () => {
 describe('controls for screen readers, keyboards and contrast themes', () => {
     test('each switch is a labelled switch whose on and off look different in forced colours', async () => {
         const server = { count: 3, install: {}, close: {} };
-        const { context, page } = await open(SETUP_WINDOW, server);
+        const { context, page } = await open(SETUP_PAGE, server);
         try {
             await load(page, server, pages.en.setup);
             await page.waitForSelector('#freshRow', { state: 'visible' });
@@ -319,7 +368,7 @@ describe('controls for screen readers, keyboards and contrast themes', () => {
 
     test('the chosen option and the disabled button look different in forced colours; motion can stop', async () => {
         const server = { run: 'hold', close: {} };
-        const { context, page } = await open(UNINSTALL_WINDOW, server);
+        const { context, page } = await open(UNINSTALL_PAGE, server);
         try {
             await load(page, server, pages.en.uninstall);
             await page.emulateMedia(SCHEMES.forced);
@@ -345,6 +394,184 @@ describe('controls for screen readers, keyboards and contrast themes', () => {
             assert.ok((await durations()).every((d) => d !== '0s'));
             await page.emulateMedia({ reducedMotion: 'reduce' });
             assert.ok((await durations()).every((d) => d.split(', ').every((part) => part === '0s')));
+        } finally {
+            await context.close();
+        }
+    });
+});
+
+describe('the dark theme, the keyboard and right to left', () => {
+    // Each control's boundary or state against what lies next to it, in the dark theme: [what,
+    // the page state, the element and property of the colour, the element and property behind it].
+    // The knob and the tracks are the switches' ::before and the switch itself.
+    const DARK_CONTROLS = [
+        ['folder field border', 'setup', ['#installDir', 'border-top-color'], ['.card', 'background-color']],
+        ['folder field border on its field', 'setup', ['#installDir', 'border-top-color'], ['#installDir', 'background-color']],
+        ['Browse border', 'setup', ['.browse', 'border-top-color'], ['.card', 'background-color']],
+        ['Cancel border', 'setup', ['.btn.sec', 'border-top-color'], ['body', 'background-color']],
+        ['Install button', 'setup', ['.btn.pri', 'background-color'], ['body', 'background-color']],
+        ['switch track off', 'setup', ['#startFresh', 'background-color'], ['.card', 'background-color']],
+        ['switch knob off', 'setup', ['#startFresh::before', 'background-color'], ['#startFresh', 'background-color']],
+        ['switch track on', 'setup', ['#mkDesktop', 'background-color'], ['.card', 'background-color']],
+        ['switch knob on', 'setup', ['#mkDesktop::before', 'background-color'], ['#mkDesktop', 'background-color']],
+        ['focus ring on the page', 'setup', ['#mkDesktop', 'outline-color'], ['body', 'background-color']],
+        ['focus ring in a card', 'setup', ['#mkDesktop', 'outline-color'], ['.card', 'background-color']],
+        ['chosen option border', 'uninstall', ['#optKeep', 'border-top-color'], ['.card', 'background-color']],
+        ['chosen radio', 'uninstall', ['#optKeep input', 'accent-color'], ['#optKeep', 'background-color']],
+        ['chosen wipe border', 'uninstall-wipe', ['#optWipe', 'border-top-color'], ['.card', 'background-color']],
+        ['chosen wipe radio', 'uninstall-wipe', ['#optWipe input', 'accent-color'], ['#optWipe', 'background-color']],
+        ['wipe button', 'uninstall-wipe', ['#btnUninstall', 'background-color'], ['body', 'background-color']],
+    ];
+    test('the dark theme gives every control 3:1 against its surroundings', async () => {
+        const read = (page, [selector, property]) => page.evaluate(([s, p]) => {
+            const [element, pseudo] = s.split('::');
+            const style = getComputedStyle(document.querySelector(element), pseudo ? `::${pseudo}` : null);
+            return style.getPropertyValue(p);
+        }, [selector, property]);
+        const states = {
+            setup: { viewport: SETUP_PAGE, html: () => pages.en.setup, ready: (page) => page.waitForSelector('#freshRow', { state: 'visible' }) },
+            uninstall: { viewport: UNINSTALL_PAGE, html: () => pages.en.uninstall, ready: async () => {} },
+            'uninstall-wipe': { viewport: UNINSTALL_PAGE, html: () => pages.en.uninstall, ready: (page) => page.check('input[value=wipe]') },
+        };
+        const low = [];
+        for (const [name, state] of Object.entries(states)) {
+            const server = { count: 3, install: {}, run: 'hold', close: {} };
+            const { context, page } = await open(state.viewport, server);
+            try {
+                await load(page, server, state.html());
+                await page.emulateMedia(SCHEMES.dark);
+                await state.ready(page);
+                await settle(page);
+                const page_ = await read(page, ['body', 'background-color']);
+                for (const [what, where, colour, behind] of DARK_CONTROLS.filter((c) => c[1] === name)) {
+                    const ratio = contrast(await read(page, colour), await read(page, behind), page_);
+                    if (ratio < 3) low.push(`${what}: ${ratio.toFixed(2)}:1`);
+                }
+            } finally {
+                await context.close();
+            }
+        }
+        assert.deepEqual(low, []);
+    });
+
+    test('both pages work by keyboard alone, and the focus is never lost', async () => {
+        const focused = (page) => page.evaluate(() => {
+            const e = document.activeElement;
+            return e.id || `${e.tagName.toLowerCase()}${e.className ? '.' + e.className.split(' ').join('.') : ''}`;
+        });
+        const tabs = async (page, count) => {
+            const order = [];
+            for (let i = 0; i < count; i++) {
+                await page.keyboard.press('Tab');
+                order.push(await focused(page));
+            }
+            return order;
+        };
+
+        const setup = { count: 3, install: { status: 500, body: { ok: false, error: pages.en.error } }, close: {} };
+        let { context, page, requests } = await open(SETUP_PAGE, setup);
+        try {
+            await load(page, setup, pages.en.setup);
+            await page.waitForSelector('#freshRow', { state: 'visible' });
+            assert.deepEqual(await tabs(page, 10), ['installDir', 'button.browse', 'boardsDir', 'button.browse', 'startFresh',
+                'mkDesktop', 'mkStartMenu', 'launchAfter', 'button.btn.sec', 'button.btn.pri']);
+            await page.keyboard.press('Shift+Tab');
+            await page.keyboard.press('Shift+Tab');
+            await page.keyboard.press('Space');
+            assert.equal(await page.isChecked('#launchAfter'), false, 'Space turns a switch off');
+            await page.keyboard.press('Space');
+            assert.equal(await page.isChecked('#launchAfter'), true, 'and on again');
+            const before = requests.length;
+            await page.keyboard.press('Escape');
+            await page.waitForTimeout(100);
+            assert.deepEqual(requests.slice(before).filter((r) => !r.path.includes('heartbeat')), [], 'Escape sends nothing');
+            assert.equal(await focused(page), 'launchAfter', 'and keeps the focus');
+            await tabs(page, 2);
+            await page.keyboard.press('Enter');
+            await page.waitForFunction(() => !document.getElementById('doneActions').hidden);
+            assert.equal(await focused(page), 'button.btn.pri', 'the failure puts the focus on Done');
+            await page.keyboard.press('Enter');
+            await page.waitForSelector('#closeNote', { state: 'visible' });
+            assert.equal(await focused(page), 'closeNote');
+        } finally {
+            await context.close();
+        }
+
+        const uninstall = { run: {}, close: {} };
+        ({ context, page, requests } = await open(UNINSTALL_PAGE, uninstall));
+        try {
+            await load(page, uninstall, pages.en.uninstall);
+            const run = await holdRoute(page, '**/api/uninstall/run');
+            assert.deepEqual(await tabs(page, 4), ['div.folder', 'input', 'button.btn.sec', 'btnUninstall']);
+            await page.keyboard.press('Shift+Tab');
+            await page.keyboard.press('Shift+Tab');
+            await page.keyboard.press('ArrowDown');
+            assert.equal(await page.isChecked('input[value=wipe]'), true, 'an arrow chooses the other option');
+            assert.ok(await page.locator('#btnUninstall').evaluate((b) => b.classList.contains('danger')));
+            await page.keyboard.press('ArrowUp');
+            assert.equal(await page.isChecked('input[value=keep]'), true);
+            await page.keyboard.press('Escape');
+            assert.equal(await page.isVisible('#formView'), true, 'Escape leaves the form as it is');
+            await tabs(page, 2);
+            await page.keyboard.press('Space');
+            await run.arrived();
+            assert.equal(await focused(page), 'workStatus', 'the disabled button hands the focus to the status');
+            await page.keyboard.press('Enter');
+            assert.equal(run.count, 1, 'a key on the status sends nothing more');
+            await run.release({ body: { wipeDocs: false } });
+            await page.waitForSelector('#doneView', { state: 'visible' });
+            assert.equal(await focused(page), 'button.btn.pri', 'the outcome takes the focus on Close');
+            await page.keyboard.press('Enter');
+            await page.waitForSelector('#closeNote', { state: 'visible' });
+            assert.equal(await focused(page), 'closeNote');
+        } finally {
+            await context.close();
+        }
+    });
+
+    test('a right-to-left page mirrors the switches and the bar and keeps folder paths left to right', async () => {
+        // Where the switch's knob sits, as a share of the track's width from its left edge.
+        const knob = (page, id) => page.evaluate((i) => {
+            const track = document.getElementById(i);
+            const style = getComputedStyle(track, '::before');
+            const shift = new DOMMatrixReadOnly(style.transform === 'none' ? undefined : style.transform).m41;
+            return (parseFloat(style.left) + parseFloat(style.width) / 2 + shift) / track.clientWidth;
+        }, id);
+        const server = { count: 3, install: 'hold', close: {} };
+        const { context, page } = await open(SETUP_PAGE, server);
+        try {
+            await load(page, server, pages.en.setup);
+            await page.evaluate(() => document.documentElement.setAttribute('dir', 'rtl'));
+            await page.waitForSelector('#freshRow', { state: 'visible' });
+            await settle(page);
+            assert.ok(await knob(page, 'startFresh') > 0.5, 'an unchecked switch has its knob on the right');
+            assert.ok(await knob(page, 'mkDesktop') < 0.5, 'a checked one on the left');
+            const box = async (selector) => page.locator(selector).first().boundingBox();
+            assert.ok((await box('#mkDesktop')).x < (await box('#desktopText')).x, 'the switches stand left of their texts');
+            assert.ok((await box('.browse')).x < (await box('#installDir')).x, 'Browse stands left of its field');
+            assert.deepEqual(await page.evaluate(() => ['installDir', 'boardsDir'].map((id) => getComputedStyle(document.getElementById(id)).direction)),
+                             ['ltr', 'ltr'], 'folder paths read left to right');
+            await expectFits(page, 'rtl setup-found');
+
+            await page.click('#formView .btn.pri');
+            await page.waitForSelector('#progressView', { state: 'visible' });
+            await settle(page);
+            const [track, bar] = [await box('.track'), await box('#progBar')];
+            assert.ok(Math.abs(track.x + track.width - (bar.x + bar.width)) < 1 && bar.x > track.x + 1, 'the bar grows from the right');
+        } finally {
+            await context.close();
+        }
+    });
+
+    test('a text drawn without its glyphs fails the glyph check', async () => {
+        const server = { count: 0, install: {}, close: {} };
+        const { context, page } = await open(SETUP_PAGE, server);
+        try {
+            await load(page, server, pages.en.setup);
+            assert.deepEqual(await missingGlyphs(page), []);
+            // Tangut, which no font here has.
+            await page.evaluate(() => (document.querySelector('.note').textContent += ' \u{17000}'));
+            assert.deepEqual((await missingGlyphs(page)).map((m) => m.split(' in ')[0]), ['\u{17000} U+17000']);
         } finally {
             await context.close();
         }

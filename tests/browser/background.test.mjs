@@ -43,16 +43,18 @@ async function openBackgroundable(t, args) {
     await writeFile(chromium, `#!/bin/sh
 exec chromium --enable-features=${GRACE_FLAGS} "$@"
 `, { mode: 0o755 });
-    // The session's address goes to the relay; the window opens the relay's.
+    // The session's port goes to the relay; the window opens the relay's address with the
+    // session's key.
     await writeFile(machine.launcher, `#!/bin/sh
 dir=${quote(folder)}
 mkdir -p "$dir"
-port=\${1#http://127.0.0.1:}
-printf '%s' "\${port%/}" >"$dir/session-port"
+address=\${1#http://127.0.0.1:}
+port=\${address%%/*}
+printf '%s' "$port" >"$dir/session-port"
 TESSARINE_CDP_PORT=0 TESSARINE_CHROMIUM=${quote(chromium)}
 TESSARINE_CHROMIUM_PIDFILE="$dir/pid" TESSARINE_CHROMIUM_LOG="$dir/chromium.log"
 export TESSARINE_CDP_PORT TESSARINE_CHROMIUM TESSARINE_CHROMIUM_PIDFILE TESSARINE_CHROMIUM_LOG
-exec /bin/sh ${quote(path.join(repoRoot, 'tests', 'tools', 'open-chromium.sh'))} ${quote(relay.url)} "$2" "$3" "$dir/profile"
+exec /bin/sh ${quote(path.join(repoRoot, 'tests', 'tools', 'open-chromium.sh'))} ${quote(relay.url)}"\${address#"$port"/}" "$2" "$3" "$dir/profile"
 `, { mode: 0o755 });
     const session = machine.start(machine.setupProgram, args);
     const profile = path.join(folder, 'profile');

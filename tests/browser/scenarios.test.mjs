@@ -116,7 +116,7 @@ async function openedWindow(machine, launch, expected) {
     const launches = await machine.waitForEdgeLaunches(launch, 90000);
     const edge = launches[launch - 1];
     assert.ok(edge.args.includes(`--window-size=${expected.width},${expected.height}`), `Edge arguments: ${edge.args}`);
-    assert.match(edge.app, /^http:\/\/127\.0\.0\.1:\d+\/$/);
+    assert.match(edge.app, /^http:\/\/127\.0\.0\.1:\d+\/\?key=[A-Za-z0-9_-]{22,}$/);
     const window = await attachWindow(machine, launch);
     assert.equal(window.page.url(), edge.app);
     // The window manager may add a frame; the sizes need only be close to what was asked.
@@ -308,7 +308,8 @@ describe('scenarios: one user installs, uses and removes Tessarine', () => {
         assert.equal(await second.page.title(), 'Install Tessarine');
         await scanned(second.page);
         await shot(second.page, 'installed-copy-started', { audit: false });
-        await fetch(`${all[1].app}api/setup/close?explicit=1`, { method: 'POST' });
+        const app = new URL(all[1].app);
+        await fetch(`${app.origin}/api/setup/close?explicit=1&key=${app.searchParams.get('key')}`, { method: 'POST' });
         await waitFor('the installed copy to end', async () => ((await machine.running(machine.installedProgram)) ? undefined : true), 15000);
         await second.browser.close();
 

@@ -27,20 +27,17 @@ constexpr std::string_view kPreferences =
     R"(true,"show_hub_apps_tower":false},"distribution":{"skip_first_run_ui":true,)"
     R"("do_not_create_desktop_shortcut":true}})";
 
-// The port in "--app=http://127.0.0.1:PORT/", or 0.
-std::uint16_t app_port(const StandInRun& edge) {
-    constexpr std::string_view prefix = "--app=http://127.0.0.1:";
-    if (edge.args.empty() || !edge.args[0].starts_with(prefix)) return 0;
-    std::string_view rest = std::string_view(edge.args[0]).substr(prefix.size());
-    std::uint16_t port = 0;
-    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), port);
-    return error == std::errc() && std::string_view(end, rest.data() + rest.size()) == "/" ? port
-                                                                                           : 0;
+// The page in the first argument, "--app=http://127.0.0.1:PORT/?key=KEY", or none (port 0).
+PageAddress app_page(const StandInRun& edge) {
+    constexpr std::string_view prefix = "--app=";
+    if (edge.args.empty() || !edge.args[0].starts_with(prefix)) return {};
+    return parse_page_address(std::string_view(edge.args[0]).substr(prefix.size()))
+        .value_or(PageAddress{});
 }
 
-std::vector<std::string> expected_edge_arguments(std::uint16_t port, const fs::path& temp) {
+std::vector<std::string> expected_edge_arguments(const PageAddress& page, const fs::path& temp) {
     return {
-        "--app=http://127.0.0.1:" + std::to_string(port) + "/",
+        "--app=http://127.0.0.1:" + std::to_string(page.port) + "/?key=" + page.key,
         "--new-window",
         "--window-size=560,640",
         "--user-data-dir=" + narrow(temp.native()) + "\\TessarineSetupProfile",
@@ -105,8 +102,8 @@ TEST(AppWindow, FirstRunSeedsTheProfileAndTheSessionEndsByItselfWhenNobodyConnec
 
     std::vector<StandInRun> edge = wait_for_edge_records(sandbox, 1);
     ASSERT_EQ(edge.size(), 1u) << "Edge was started once";
-    EXPECT_EQ(edge[0].args, expected_edge_arguments(app_port(edge[0]), temp));
-    EXPECT_NE(app_port(edge[0]), 0) << edge[0].raw;
+    EXPECT_EQ(edge[0].args, expected_edge_arguments(app_page(edge[0]), temp));
+    EXPECT_NE(app_page(edge[0]).port, 0) << edge[0].raw;
     EXPECT_NE(edge[0].raw.find(" \"--user-data-dir=" + narrow(profile.native()) + "\" "),
               std::string::npos)
         << "a profile path with spaces is one quoted argument: " << edge[0].raw;
@@ -138,11 +135,11 @@ TEST(AppWindow, SecondRunLeavesTheSeedFilesAsTheyAre) {
     ASSERT_TRUE(process);
     std::vector<StandInRun> edge = wait_for_edge_records(sandbox, 1);
     ASSERT_EQ(edge.size(), 1u);
-    const std::uint16_t port = app_port(edge[0]);
-    EXPECT_EQ(edge[0].args, expected_edge_arguments(port, sandbox.temp));
+    const PageAddress page = app_page(edge[0]);
+    EXPECT_EQ(edge[0].args, expected_edge_arguments(page, sandbox.temp));
 
-    ASSERT_NE(port, 0) << edge[0].raw;
-    EXPECT_EQ(reply_status(talk(port, request("GET", "/api/setup/close?explicit=1")).value_or("")),
+    ASSERT_NE(page.port, 0) << edge[0].raw;
+    EXPECT_EQ(reply_status(talk(page, request("GET", "/api/setup/close?explicit=1")).value_or("")),
               200);
     EXPECT_EQ(process->wait(10s), 0u) << "the session listens on the port it gave Edge";
     EXPECT_EQ(read_file(profile / "First Run"), first_run);
@@ -189,7 +186,7 @@ TEST(AppWindow, WatcherGivesTheEdgeWindowItsCaptionColours) {
 
     std::vector<StandInRun> edge = wait_for_edge_records(sandbox, 1);
     ASSERT_EQ(edge.size(), 1u);
-    talk(app_port(edge[0]), request("GET", "/api/setup/close?explicit=1"));
+    talk(app_page(edge[0]), request("GET", "/api/setup/close?explicit=1"));
     EXPECT_EQ(process->wait(10s), 0u);
 }
 

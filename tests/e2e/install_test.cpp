@@ -541,14 +541,16 @@ void terminate_process(DWORD id) {
     }
 }
 
-// The port in the --app= address that a setup session gave Edge, or 0.
-std::uint16_t app_port(const StandInRun& edge_start) {
-    const std::string prefix = "--app=http://127.0.0.1:";
+// The page in the --app= address that a setup session gave Edge, or none (port 0).
+PageAddress app_page(const StandInRun& edge_start) {
+    const std::string prefix = "--app=";
     for (const std::string& arg : edge_start.args) {
-        if (arg.starts_with(prefix))
-            return static_cast<std::uint16_t>(std::stoul(arg.substr(prefix.size())));
+        if (arg.starts_with(prefix)) {
+            return parse_page_address(std::string_view(arg).substr(prefix.size()))
+                .value_or(PageAddress{});
+        }
     }
-    return 0;
+    return {};
 }
 
 TEST_F(Install, InstalledCopyReinstallsIntoItsOwnFolderWithoutCopyingAndCanLaunch) {
@@ -607,10 +609,10 @@ TEST_F(Install, InstalledCopyReinstallsIntoItsOwnFolderWithoutCopyingAndCanLaunc
     ASSERT_TRUE(edge_start) << "the installed copy was not started";
     std::vector<DWORD> running = processes_running(installed);
     EXPECT_EQ(running.size(), 2u);
-    const std::uint16_t launched_port = app_port(*edge_start);
-    ASSERT_NE(launched_port, 0) << edge_start->raw;
-    ASSERT_NE(launched_port, *port);
-    EXPECT_TRUE(talk(launched_port, request("GET", "/api/setup/close?explicit=1")));
+    const PageAddress launched = app_page(*edge_start);
+    ASSERT_NE(launched.port, 0) << edge_start->raw;
+    ASSERT_NE(launched.port, *port);
+    EXPECT_TRUE(talk(launched, request("GET", "/api/setup/close?explicit=1")));
     for (auto until = std::chrono::steady_clock::now() + 10s;
          processes_running(installed).size() > 1 && std::chrono::steady_clock::now() < until;) {
         std::this_thread::sleep_for(50ms);

@@ -36,18 +36,18 @@ protected:
         auto edge = wait_for_edge_start(sandbox_.edge_log(), 20s);
         ASSERT_TRUE(edge) << "no Edge start";
         edge_arguments_ = *edge;
-        auto port = app_port(*edge);
-        ASSERT_TRUE(port) << testing::PrintToString(*edge);
-        port_ = *port;
+        auto page = app_address(*edge);
+        ASSERT_TRUE(page) << testing::PrintToString(*edge);
+        page_ = *page;
     }
     std::string send(std::string_view bytes) {
-        return talk(port_, bytes).value_or("<no connection>");
+        return talk(page_, bytes).value_or("<no connection>");
     }
 
     Sandbox sandbox_{"uninstall-session"};
     Process session_;
     std::vector<std::string> edge_arguments_;
-    std::uint16_t port_ = 0;
+    PageAddress page_;
 };
 
 TEST_F(UninstallSession, ShowsTheRecordedBoardsFolderAndClosesAtOnce) {
@@ -58,7 +58,8 @@ TEST_F(UninstallSession, ShowsTheRecordedBoardsFolderAndClosesAtOnce) {
     ASSERT_NO_FATAL_FAILURE(start(program));
 
     EXPECT_THAT(edge_arguments_, Contains("--window-size=540,520"));
-    EXPECT_THAT(edge_arguments_, Contains("--app=http://127.0.0.1:" + std::to_string(port_) + "/"));
+    EXPECT_THAT(edge_arguments_, Contains("--app=http://127.0.0.1:" + std::to_string(page_.port) +
+                                          "/?key=" + page_.key));
 
     std::string page = send(request("GET", "/"));
     EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"))

@@ -32,17 +32,6 @@ void set_http_open_command(const std::wstring& command) {
     ASSERT_EQ(reg->wait(30s), 0u);
 }
 
-// The port of "http://127.0.0.1:PORT/", or 0.
-std::uint16_t page_port(std::string_view url) {
-    constexpr std::string_view prefix = "http://127.0.0.1:";
-    if (!url.starts_with(prefix) || !url.ends_with("/")) return 0;
-    url.remove_prefix(prefix.size());
-    url.remove_suffix(1);
-    std::uint16_t port = 0;
-    auto [end, error] = std::from_chars(url.data(), url.data() + url.size(), port);
-    return error == std::errc() && end == url.data() + url.size() ? port : 0;
-}
-
 constexpr std::string_view kFixedJson =
     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: "
     "close\r\n\r\n{}";
@@ -90,8 +79,8 @@ TEST(NoEdge, BothPagesOpenInTheDefaultBrowserAndTheSessionServesThere) {
             5s));
         ASSERT_EQ(runs.size(), 1u);
         ASSERT_EQ(runs[0].args.size(), 1u) << runs[0].raw;
-        const std::uint16_t port = page_port(runs[0].args[0]);
-        ASSERT_NE(port, 0) << runs[0].raw;
+        const PageAddress port = parse_page_address(runs[0].args[0]).value_or(PageAddress{});
+        ASSERT_NE(port.port, 0) << runs[0].raw;
 
         // The session serves the browser as it would serve Edge: the page, the heartbeat, the
         // close. The first 3 s of the setup session ignore a bare close, not the explicit one.

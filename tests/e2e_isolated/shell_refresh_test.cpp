@@ -118,7 +118,7 @@ TEST_F(ShellRefresh, OnceAfterTheUninstallRemovedItsKeysInBothCourses) {
     ASSERT_TRUE(session);
     auto edge = wait_for_edge_start(sandbox_.edge_log(), 20s);
     ASSERT_TRUE(edge);
-    auto port = app_port(*edge);
+    auto port = app_address(*edge);
     ASSERT_TRUE(port);
     EXPECT_TRUE(calls().empty()) << "nothing before the run request";
     std::string reply =

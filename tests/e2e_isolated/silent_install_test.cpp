@@ -231,7 +231,7 @@ TEST_F(SilentInstall, FollowsEveryOption) {
     // A loaded machine takes its time to start a second program and its window.
     auto edge = wait_for_edge_start(sandbox_.edge_log(), 60s);
     ASSERT_TRUE(edge) << "the installed copy showed no page";
-    auto port = app_port(*edge);
+    auto port = app_address(*edge);
     ASSERT_TRUE(port);
     EXPECT_TRUE(talk(*port, request("POST", "/api/setup/close?explicit=1")));
 }

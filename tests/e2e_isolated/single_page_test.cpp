@@ -46,7 +46,7 @@ HWND wait_for_window(const std::wstring& title, std::chrono::milliseconds timeou
 // (the stand-in) shows a window with `title` when one is given.
 struct OpenPage {
     Process process;
-    std::uint16_t port = 0;
+    PageAddress port;  // the page's port and key
 };
 
 std::optional<OpenPage> open_page(const Sandbox& sandbox, const fs::path& program,
@@ -61,7 +61,7 @@ std::optional<OpenPage> open_page(const Sandbox& sandbox, const fs::path& progra
     if (!process) return std::nullopt;
     auto edge = wait_for_edge_start(sandbox.edge_log(), 20s);
     if (!edge) return std::nullopt;
-    auto port = app_port(*edge);
+    auto port = app_address(*edge);
     if (!port) return std::nullopt;
     return OpenPage{std::move(*process), *port};
 }
@@ -180,7 +180,7 @@ TEST(SinglePage, InstalledCopyLaunchedAfterSetupOpensItsOwnPage) {
         20s));
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_TRUE(page->process.running());
-    auto launched_port = app_port(starts[1].args);
+    auto launched_port = app_address(starts[1].args);
     ASSERT_TRUE(launched_port) << starts[1].raw;
     EXPECT_EQ(talk(*launched_port, request("GET", "/api/setup/heartbeat")), kFixedJson);
     talk(*launched_port, request("POST", "/api/setup/close?explicit=1"));

@@ -13,6 +13,7 @@
 
 #include "support/harness.h"
 #include "support/stand_in_log.h"
+#include "support/uninstall_fixture.h"
 
 namespace tessarine::test {
 namespace {
@@ -91,9 +92,9 @@ TEST_P(WindowTheme, EdgeAndTheCaptionTakeTheUsersTheme) {
     }
     EXPECT_EQ(calls, theme.caption);
 
-    const std::string app = edge->args.front();
-    const std::string port = app.substr(app.rfind(':') + 1, app.size() - app.rfind(':') - 2);
-    talk(static_cast<std::uint16_t>(std::stoi(port)), request("POST", "/api/setup/close?explicit=1"));
+    const std::optional<PageAddress> page = app_address(edge->args);
+    ASSERT_TRUE(page) << testing::PrintToString(*edge);
+    talk(*page, request("POST", "/api/setup/close?explicit=1"));
     EXPECT_EQ(process->wait(10s), 0u);
 }
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "host/page_lock_name.h"
+#include "page/page_lock_name.h"
 #include "support/harness.h"
 #include "support/installed_state.h"
 #include "support/test_window.h"
@@ -46,7 +46,7 @@ TEST_F(Upgrade, ANewerSetupTakesOverTheOlderPageAndInstallsTheNewerProgram) {
         [] { return FindWindowW(L"TessarineFakeEdgeWindow", L"Install Tessarine") == nullptr; },
         10s))
         << "and its page window";
-    std::optional<std::uint16_t> port = nth_page_port(2);
+    std::optional<PageAddress> port = nth_page_port(2);
     ASSERT_TRUE(port) << "the newer setup shows its own page";
     EXPECT_THAT(reply_body(talk(*port, request("GET", "/")).value_or("")), HasSubstr("1.0.0"));
     const std::string reply =
@@ -69,7 +69,7 @@ TEST_F(Upgrade, APageThatTellsNothingIsTakenForAnOlderBuildAndClosedByItsWindow)
     // window, and ends when that window closes, as its page's unload ends it. Beside it, a window
     // of the app itself, whose title also ends in the product's name, must be left alone.
     HANDLE lock =
-        CreateMutexW(nullptr, FALSE, host::page_lock_name(sandbox_.localappdata.native()).c_str());
+        CreateMutexW(nullptr, FALSE, page_lock_name(sandbox_.localappdata.native()).c_str());
     ASSERT_NE(lock, nullptr);
     TestWindow old_page(L"Install Tessarine");
     TestWindow app(L"Board - Tessarine");
@@ -80,7 +80,7 @@ TEST_F(Upgrade, APageThatTellsNothingIsTakenForAnOlderBuildAndClosedByItsWindow)
     EXPECT_TRUE(eventually([&] { return !IsWindow(old_page.window()); }, 10s))
         << "the older page's window was asked to close";
     CloseHandle(lock);
-    std::optional<std::uint16_t> port = nth_page_port(1);
+    std::optional<PageAddress> port = nth_page_port(1);
     ASSERT_TRUE(port) << "the newer setup shows its own page once the lock is free";
     EXPECT_TRUE(IsWindow(app.window()));
     talk(*port, request("POST", "/api/setup/close?explicit=1"));

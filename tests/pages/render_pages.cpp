@@ -11,7 +11,7 @@
 
 #include "assets/embedded.h"
 #include "assets/texts.h"
-#include "server/page_text.h"
+#include "page/page_text.h"
 #include "setup/install_request.h"
 #include "setup/routes.h"
 #include "uninstall/routes.h"

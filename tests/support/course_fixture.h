@@ -19,9 +19,6 @@
 
 namespace tessarine::test {
 
-// A Windows path text ("C:\Users\u"), as the program holds it on both builds.
-inline Path windows_style(std::wstring_view text) { return Path(text); }
-
 // The step log, into a file of the test's own for the length of the scope.
 class LogCapture {
 public:

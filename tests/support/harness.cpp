@@ -428,6 +428,37 @@ std::optional<std::string> talk(std::uint16_t port, std::string_view request_byt
     return talk(port, std::vector<std::string>{std::string(request_bytes)});
 }
 
+std::optional<std::string> talk(const PageAddress& page, std::string_view request) {
+    const std::size_t line_end = request.find("\r\n");
+    if (line_end == std::string_view::npos) return talk(page.port, request);
+    std::string keyed(request.substr(0, line_end + 2));
+    keyed += "X-Tessarine-Key: " + page.key + "\r\n";
+    keyed += request.substr(line_end + 2);
+    return talk(page.port, keyed);
+}
+
+std::optional<PageAddress> parse_page_address(std::string_view address) {
+    constexpr std::string_view prefix = "http://127.0.0.1:";
+    constexpr std::string_view key_part = "/?key=";
+    if (!address.starts_with(prefix)) return std::nullopt;
+    address.remove_prefix(prefix.size());
+    const std::size_t key_at = address.find(key_part);
+    if (key_at == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = address.substr(0, key_at);
+    const std::string_view key = address.substr(key_at + key_part.size());
+    if (digits.empty() || digits.size() > 5 ||
+        !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }) ||
+        key.empty() || !std::ranges::all_of(key, [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '_';
+        })) {
+        return std::nullopt;
+    }
+    const unsigned long port = std::stoul(std::string(digits));
+    if (port == 0 || port > 65535) return std::nullopt;
+    return PageAddress{.port = static_cast<std::uint16_t>(port), .key = std::string(key)};
+}
+
 std::string request(std::string_view method, std::string_view target, std::string_view body,
                     std::string_view extra_headers) {
     std::string text = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\n";

@@ -111,6 +111,18 @@ std::optional<std::string> talk(std::uint16_t port, const std::vector<std::strin
                                     std::chrono::milliseconds read_timeout = 15s);
 std::optional<std::string> talk(std::uint16_t port, std::string_view request);
 
+// A page's session as the page's address names it: its port and its session key.
+struct PageAddress {
+    std::uint16_t port = 0;
+    std::string key;
+};
+// Sends `request` as the page does, with the key in an X-Tessarine-Key header after its request
+// line.
+std::optional<std::string> talk(const PageAddress& page, std::string_view request);
+// The page's address, "http://127.0.0.1:PORT/?key=KEY", read into its parts; nothing for any other
+// text.
+std::optional<PageAddress> parse_page_address(std::string_view address);
+
 // Builds a request: method, target, optional body with its Content-Length.
 std::string request(std::string_view method, std::string_view target, std::string_view body = {},
                     std::string_view extra_headers = {});

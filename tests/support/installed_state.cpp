@@ -227,7 +227,7 @@ std::optional<std::uint32_t> InstallSequence::run(const fs::path& program,
     return process->wait(60s);
 }
 
-std::optional<std::uint16_t> InstallSequence::nth_page_port(std::size_t nth) {
+std::optional<PageAddress> InstallSequence::nth_page_port(std::size_t nth) {
     std::vector<StandInRun> starts;
     eventually(
         [&] {
@@ -236,7 +236,7 @@ std::optional<std::uint16_t> InstallSequence::nth_page_port(std::size_t nth) {
         },
         20s);
     if (starts.size() < nth) return std::nullopt;
-    return app_port(starts[nth - 1].args);
+    return app_address(starts[nth - 1].args);
 }
 
 std::optional<OpenPage> InstallSequence::open_page(const fs::path& program,
@@ -249,7 +249,7 @@ std::optional<OpenPage> InstallSequence::open_page(const fs::path& program,
     }
     auto process = Process::start(program, arguments, environment);
     if (!process) return std::nullopt;
-    std::optional<std::uint16_t> port = nth_page_port(nth);
+    std::optional<PageAddress> port = nth_page_port(nth);
     if (!port) return std::nullopt;
     return OpenPage{std::move(*process), *port};
 }

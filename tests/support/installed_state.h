@@ -59,7 +59,7 @@ void write_build_of_version(const fs::path& destination, std::string_view versio
 // stand-in) showing its page.
 struct OpenPage {
     Process process;
-    std::uint16_t port = 0;
+    PageAddress port;  // the page's port and key
 };
 
 // The sequences of installs, uninstalls and open pages that a user or a management tool runs on
@@ -78,8 +78,8 @@ protected:
     // page's port. With a title the stand-in shows a window of that title.
     std::optional<OpenPage> open_page(const fs::path& program, std::vector<std::wstring> arguments,
                                       std::size_t nth, const std::wstring& title = {});
-    // The port of Edge's `nth` start, once there is one.
-    std::optional<std::uint16_t> nth_page_port(std::size_t nth);
+    // The page of Edge's `nth` start, once there is one.
+    std::optional<PageAddress> nth_page_port(std::size_t nth);
 
     fs::path default_dir() const { return sandbox_.localappdata / "Programs" / "Tessarine"; }
 

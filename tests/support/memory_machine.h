@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/path.h"
+#include "base/product.h"
 #include "base/text.h"
 #include "host/machine.h"
 #include "storage/program_files.h"
@@ -52,7 +53,7 @@ public:
     std::optional<Path> desktop_folder() const override { return desktop; }
 
     std::map<std::wstring, std::wstring> variables;  // by the name folded to lower case
-    Path temp = windows_style(LR"(X:\no temporary folder\)");
+    Path temp = Path(LR"(X:\no temporary folder\)");
     std::vector<Path> known;
     std::optional<Path> desktop;
 
@@ -118,17 +119,26 @@ private:
     }
 };
 
+// A build of the program as its file keeps it: bytes of its own with the product's stamp
+// (base/product_stamp.h), of this version unless told.
+inline std::string program_bytes(std::string_view version = product::kVersion.text()) {
+    std::string bytes = "program ";
+    bytes.append(product::kStamp.mark, sizeof product::kStamp.mark);
+    bytes.append(version).push_back('\0');
+    return bytes;
+}
+
 // The user u's machine: C:\Users\u with its AppData folders and the Start menu's programs folder,
 // the variables that name them, and the setup program in Downloads.
 struct MemoryMachine {
     explicit MemoryMachine(
-        Path program_path = windows_style(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"))
+        Path program_path = Path(LR"(C:\Users\u\Downloads\TessarineSetup.exe)"))
         : program(std::move(program_path), files) {
-        files.add_file(*program.path(), "program");
-        files.add_folder(windows_style(LR"(C:\Users\u\AppData\Local)"));
+        files.add_file(*program.path(), program_bytes());
+        files.add_folder(Path(LR"(C:\Users\u\AppData\Local)"));
         files.add_folder(
-            windows_style(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
-        files.add_folder(windows_style(LR"(C:\Users\u\Desktop)"));
+            Path(LR"(C:\Users\u\AppData\Roaming\Microsoft\Windows\Start Menu\Programs)"));
+        files.add_folder(Path(LR"(C:\Users\u\Desktop)"));
         integration.files = &files;
     }
     MemoryMachine(const MemoryMachine&) = delete;
@@ -137,9 +147,9 @@ struct MemoryMachine {
     MemoryFiles files;
     MemoryIntegration integration;  // the registry and the shell
     MemoryEnvironment environment{
-        {L"USERPROFILE", windows_style(LR"(C:\Users\u)").native()},
-        {L"APPDATA", windows_style(LR"(C:\Users\u\AppData\Roaming)").native()},
-        {L"LOCALAPPDATA", windows_style(LR"(C:\Users\u\AppData\Local)").native()},
+        {L"USERPROFILE", Path(LR"(C:\Users\u)").native()},
+        {L"APPDATA", Path(LR"(C:\Users\u\AppData\Roaming)").native()},
+        {L"LOCALAPPDATA", Path(LR"(C:\Users\u\AppData\Local)").native()},
     };
     MemoryProcesses processes;
     ProgramAt program;

@@ -156,19 +156,10 @@ std::optional<std::vector<std::string>> wait_for_edge_start(const fs::path& edge
     return arguments;
 }
 
-std::optional<std::uint16_t> app_port(const std::vector<std::string>& edge_arguments) {
-    constexpr std::string_view prefix = "--app=http://127.0.0.1:";
+std::optional<PageAddress> app_address(const std::vector<std::string>& edge_arguments) {
+    constexpr std::string_view prefix = "--app=";
     for (std::string_view argument : edge_arguments) {
-        if (!argument.starts_with(prefix) || !argument.ends_with("/")) continue;
-        std::string_view digits =
-            argument.substr(prefix.size(), argument.size() - prefix.size() - 1);
-        if (digits.empty() || digits.size() > 5 ||
-            !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
-            return std::nullopt;
-        }
-        unsigned long port = std::stoul(std::string(digits));
-        if (port == 0 || port > 65535) return std::nullopt;
-        return static_cast<std::uint16_t>(port);
+        if (argument.starts_with(prefix)) return parse_page_address(argument.substr(prefix.size()));
     }
     return std::nullopt;
 }
@@ -178,13 +169,13 @@ std::optional<UninstallPage> start_uninstall_page(const fs::path& program, const
     std::optional<Process> process = Process::start(program, {L"--uninstall"}, sandbox.environment());
     if (!process) return std::nullopt;
     const std::optional<std::vector<std::string>> edge = wait_for_edge_start(sandbox.edge_log(), 20s);
-    const std::optional<std::uint16_t> port = edge ? app_port(*edge) : std::nullopt;
-    if (!port) {
+    const std::optional<PageAddress> page = edge ? app_address(*edge) : std::nullopt;
+    if (!page) {
         std::fprintf(stderr, "the uninstall page of %ls opened no app window with a port\n",
                      program.c_str());
         return std::nullopt;
     }
-    return UninstallPage{.process = std::move(*process), .port = *port};
+    return UninstallPage{.process = std::move(*process), .port = *page};
 }
 
 }  // namespace tessarine::test

@@ -57,14 +57,14 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds tim
 std::optional<std::vector<std::string>> wait_for_edge_start(const fs::path& edge_log,
                                                             std::chrono::milliseconds timeout);
 
-// The port of the "--app=http://127.0.0.1:PORT/" argument among `edge_arguments`.
-std::optional<std::uint16_t> app_port(const std::vector<std::string>& edge_arguments);
+// The page of the "--app=http://127.0.0.1:PORT/?key=KEY" argument among `edge_arguments`.
+std::optional<PageAddress> app_address(const std::vector<std::string>& edge_arguments);
 
 // A copy of the program at `program` running its uninstall page in the sandbox, and the port that
 // page was opened at.
 struct UninstallPage {
     Process process;
-    std::uint16_t port = 0;
+    PageAddress port;  // the page's port and key
 };
 // Copies the program there, starts it with --uninstall and waits up to 20 s for its Edge start.
 // Nothing, with the step on the error stream, when one of those fails.

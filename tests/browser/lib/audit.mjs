@@ -34,20 +34,39 @@ export function expectNoSeriousViolations(page, name) {
     return expectNoViolations(page, name, ['serious', 'critical']);
 }
 
-// Runs axe-core on the page and fails on any violation of the impacts given (by default all).
+// What axe leaves undecided ("incomplete") and why that is no fault here; anything else it leaves
+// undecided fails the audit as a violation does. Each entry is { id, reason, media } with a comment
+// that says why: the rule, the check's reason (axe's message key) and the media query of the
+// themes where it holds. None is needed: the one such result seen, a button's text in a contrast
+// theme, which Chromium paints in the system's colour but reports (as -webkit-text-fill-color) in
+// the page's, the pages' style sheet mends by giving that property the system's colour.
+const EXPLAINED = [];
+
+// Runs axe-core on the page and fails on any violation of the impacts given (by default all), and
+// on any undecided result that EXPLAINED does not explain.
 export async function expectNoViolations(page, name, impacts = ['minor', 'moderate', 'serious', 'critical']) {
     if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
         await page.addScriptTag({ path: axeSource });
     }
-    const violations = await page.evaluate(async (counted) => {
-        const result = await window.axe.run(document, { resultTypes: ['violations'] });
-        return result.violations
-            .filter((v) => counted.includes(v.impact))
-            .map((v) => ({
-                id: v.id,
-                impact: v.impact,
-                nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`),
-            }));
-    }, impacts);
+    const { violations, incomplete, media } = await page.evaluate(async ({ counted, queries }) => {
+        const result = await window.axe.run(document, { resultTypes: ['violations', 'incomplete'] });
+        const reasons = (node) => [...node.any, ...node.all, ...node.none].map((c) => c.data?.messageKey ?? c.id);
+        return {
+            violations: result.violations
+                .filter((v) => counted.includes(v.impact))
+                .map((v) => ({
+                    id: v.id,
+                    impact: v.impact,
+                    nodes: v.nodes.map((n) => `${n.target.join(' ')}: ${n.failureSummary}`),
+                })),
+            incomplete: result.incomplete.flatMap((v) => v.nodes.map((n) => ({
+                id: v.id, target: n.target.join(' '), reasons: reasons(n), summary: n.failureSummary,
+            }))),
+            media: queries.filter((query) => matchMedia(query).matches),
+        };
+    }, { counted: impacts, queries: EXPLAINED.map((e) => e.media) });
     assert.deepEqual(violations, [], `${name}: accessibility violations:\n${JSON.stringify(violations, null, 2)}`);
+    const unexplained = incomplete.filter((r) => !EXPLAINED.some((e) => e.id === r.id && r.reasons.includes(e.reason) &&
+        media.includes(e.media)));
+    assert.deepEqual(unexplained, [], `${name}: axe could not decide:\n${JSON.stringify(unexplained, null, 2)}`);
 }

@@ -1,11 +1,20 @@
-// Debian's Chromium driven by Playwright, with the window sizes of the two app windows.
+// Debian's Chromium driven by Playwright, with the sizes of the two app windows and of the pages
+// in them.
 
 import { accessSync, constants } from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { withoutKey } from './proxy.mjs';
 
 export const SETUP_WINDOW = { width: 560, height: 640 };
 export const UNINSTALL_WINDOW = { width: 540, height: 520 };
+// The window size that a session asks for is the outer size. Edge on Windows keeps 8 px resize
+// borders at the left, right and bottom and a 31 px caption at the top (at 100 % scale), so its
+// page gets 16 px less width and 39 px less height than the window: the room the pages must fit.
+export const EDGE_FRAME = { width: 16, height: 39 };
+const pageOf = (window) => ({ width: window.width - EDGE_FRAME.width, height: window.height - EDGE_FRAME.height });
+export const SETUP_PAGE = pageOf(SETUP_WINDOW);
+export const UNINSTALL_PAGE = pageOf(UNINSTALL_WINDOW);
 
 function findChromium() {
     if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -52,7 +61,7 @@ export async function openPage(browser, viewport) {
         const url = new URL(request.url());
         requests.push({
             method: request.method(),
-            path: url.pathname + url.search,
+            path: withoutKey(url.pathname + url.search).path,  // as the session's routes see it
             body: request.postData(),
             headers: request.headers(),
             type: request.resourceType(),

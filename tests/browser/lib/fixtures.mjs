@@ -1,6 +1,6 @@
 // One sandbox, one real session and one page per call, all removed when the test ends.
 
-import { SETUP_WINDOW, UNINSTALL_WINDOW, openPage } from './browser.mjs';
+import { SETUP_PAGE, UNINSTALL_PAGE, openPage } from './browser.mjs';
 import { startRelay } from './proxy.mjs';
 import { Sandbox, startSetup, startUninstall } from './sessions.mjs';
 
@@ -20,7 +20,7 @@ async function open(t, browser, { name, prepare, environment, relay, start, view
     if (relay) relayed = await startRelay(session.port);
     const opened = await openPage(browser, viewport);
     context = opened.context;
-    await opened.page.goto(relayed ? relayed.url : session.url);
+    await opened.page.goto(relayed ? relayed.url + new URL(session.url).search : session.url);
     await ready(opened.page);
     return { sandbox, session, relay: relayed, ...opened };
 }
@@ -31,7 +31,7 @@ async function open(t, browser, { name, prepare, environment, relay, start, view
 // `args` go to the program, `unixEnvironment` to its Wine process (see startWine).
 export function openSetup(t, browser, { prepare, environment = {}, relay = false, args = [], unixEnvironment = {} } = {}) {
     return open(t, browser, {
-        name: 'setup', prepare, environment, relay, start: startSetup, viewport: SETUP_WINDOW, args, unixEnvironment,
+        name: 'setup', prepare, environment, relay, start: startSetup, viewport: SETUP_PAGE, args, unixEnvironment,
         // The status says that the folder is being checked (in any language, a text ending in an
         // ellipsis) until the first scan answers.
         ready: (page) => page.waitForFunction(
@@ -42,7 +42,7 @@ export function openSetup(t, browser, { prepare, environment = {}, relay = false
 // The uninstall page of an uninstall session run from a copy of the program in the sandbox.
 export function openUninstall(t, browser, { prepare, environment = {}, relay = false, args = [], unixEnvironment = {} } = {}) {
     return open(t, browser, {
-        name: 'uninstall', prepare, environment, relay, start: startUninstall, viewport: UNINSTALL_WINDOW, args, unixEnvironment,
+        name: 'uninstall', prepare, environment, relay, start: startUninstall, viewport: UNINSTALL_PAGE, args, unixEnvironment,
         ready: (page) => page.waitForLoadState('load'),
     });
 }

@@ -7,6 +7,19 @@
 
 import http from 'node:http';
 
+// `url` (a path and query) without its key= parameter, and that key.
+export function withoutKey(url) {
+    const [path, query] = url.split(/\?(.*)/s);
+    if (query === undefined) return { path: url, key: undefined };
+    const kept = [];
+    let key;
+    for (const parameter of query.split('&')) {
+        if (parameter.startsWith('key=')) key ??= parameter.slice(4);
+        else kept.push(parameter);
+    }
+    return { path: kept.length || key === undefined ? `${path}?${kept.join('&')}` : path, key };
+}
+
 export async function startRelay(target) {
     const seen = [];
     const server = http.createServer((incoming, outgoing) => {
@@ -15,7 +28,10 @@ export async function startRelay(target) {
         incoming.on('data', (chunk) => chunks.push(chunk));
         incoming.on('end', () => {
             const body = Buffer.concat(chunks);
-            seen.push({ method: incoming.method, path: incoming.url, headers: incoming.headers,
+            // The path as the session's routes see it, without the session key that a beacon
+            // carries in its query; the key itself beside it.
+            const { path, key } = withoutKey(incoming.url);
+            seen.push({ method: incoming.method, path, key, headers: incoming.headers,
                         body: body.toString('utf8'), at: Date.now() });
             const headers = { ...incoming.headers, host: `127.0.0.1:${targetPort}`,
                               'content-length': String(body.length) };

@@ -1,20 +1,16 @@
 // What each state of a real app window is checked for: a screenshot, no scrolling in the room
 // that the window would give its page in Edge on Windows, and no serious or critical
-// accessibility violation found by axe-core (the same check as audit.mjs, which looks at pages at
-// the full window size).
+// accessibility violation found by axe-core (the same check as audit.mjs, which looks at pages of
+// that size).
 //
 // The window size that the session asks for is the outer size. Chromium here draws a frame of its
-// own round an app window (56 px high, none at the sides); Edge on Windows keeps 8 px resize
-// borders at the left, right and bottom and a 31 px caption at the top (at 100 % scale), so its
-// page gets 16 px less width and 39 px less height than the window. The scroll check therefore
-// resizes this window for a moment until its page has the room Edge's would have, and the picture
-// is taken at the window's real size before that.
+// own round an app window (56 px high, none at the sides), Edge on Windows another (EDGE_FRAME in
+// browser.mjs). The scroll check therefore resizes this window for a moment until its page has the
+// room Edge's would have, and the picture is taken at the window's real size before that.
 
 import assert from 'node:assert/strict';
 import { expectNoSeriousViolations } from './audit.mjs';
-import { settle } from './browser.mjs';
-
-export const EDGE_FRAME = { width: 16, height: 39 };
+import { EDGE_FRAME, settle } from './browser.mjs';
 
 async function sizes(page) {
     return page.evaluate(() => ({

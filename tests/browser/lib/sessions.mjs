@@ -148,13 +148,15 @@ async function processesUsing(folder) {
     return found;
 }
 
-// One running session: its port, page address and a way to end it.
+// One running session: its port, its key (none for a port file's), the page's address and a way
+// to end it.
 class Session {
-    constructor(run, port, closeTarget, sandbox) {
+    constructor(run, port, closeTarget, sandbox, key = undefined) {
         this.run = run;
         this.sandbox = sandbox;
         this.port = port;
-        this.url = `http://127.0.0.1:${port}/`;
+        this.key = key;
+        this.url = `http://127.0.0.1:${port}/` + (key ? `?key=${key}` : '');
         this.closeTarget = closeTarget;
         this.exitStatus = undefined;
         run.exited.then((status) => (this.exitStatus = status));
@@ -174,7 +176,9 @@ class Session {
     // Asks the session to stop (a no-op when it already has) and waits for the program to end.
     async stop() {
         if (this.running) {
-            await fetch(this.url + this.closeTarget.slice(1), { method: 'POST' }).catch(() => {});
+            await fetch(`http://127.0.0.1:${this.port}${this.closeTarget}`,
+                        { method: 'POST', headers: this.key ? { 'X-Tessarine-Key': this.key } : {} })
+                .catch(() => {});
         }
         if (await this.waitForExit(10000)) return;
         for (const pid of await processesUsing(this.sandbox.root)) {
@@ -214,8 +218,8 @@ export async function startSetup(sandbox, { environment = {}, args = [], unixEnv
 }
 
 // An uninstall session with a page, run from a copy of the program inside the sandbox, so that
-// its cleanup and its self-removal reach only sandbox files. The port comes from the --app=
-// argument that the session gave the Edge stand-in.
+// its cleanup and its self-removal reach only sandbox files. The port and the key come from the
+// --app= argument that the session gave the Edge stand-in.
 export async function startUninstall(sandbox, { environment = {}, args = [], unixEnvironment = {} } = {}) {
     await ensureStandIns();
     const copy = path.join(sandbox.app, 'Tessarine.exe');
@@ -224,18 +228,18 @@ export async function startUninstall(sandbox, { environment = {}, args = [], uni
     const run = startWine(path.join(buildDir, 'run_with_env.exe'),
                           programArguments(sandbox, environment, winPath(copy), ['--uninstall', ...args]),
                           unixEnvironment);
-    const port = await waitFor('the Edge start', async () => {
+    const [port, key] = await waitFor('the Edge start', async () => {
         for (const line of (await readText(sandbox.edgeLog)).split('\n')) {
             if (!line.trim()) continue;
             const app = JSON.parse(line).args.find((a) => a.startsWith('--app='));
-            const match = app && /^--app=http:\/\/127\.0\.0\.1:(\d+)\/$/.exec(app);
-            if (match) return Number(match[1]);
+            const match = app && /^--app=http:\/\/127\.0\.0\.1:(\d+)\/\?key=([A-Za-z0-9_-]{22,})$/.exec(app);
+            if (match) return [Number(match[1]), match[2]];
         }
         return undefined;
     }, 90000).catch((error) => {
         throw new Error(`${error.message}; Wine said: ${run.output()}`);
     });
-    const session = new Session(run, port, '/api/uninstall/close?explicit=1', sandbox);
+    const session = new Session(run, port, '/api/uninstall/close?explicit=1', sandbox, key);
     session.programCopy = copy;
     return session;
 }
