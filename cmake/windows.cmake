@@ -18,10 +18,12 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 add_library(tessarine_core STATIC ${portable_sources} ${windows_sources})
 # The product's code is built for size: the executable is the download. Its start-up and its
-# heartbeat round trip measure the same as with -O3 (bench/server_bench.cpp). The tests link this
-# same code.
-target_compile_options(tessarine_core PRIVATE -Os)
-target_compile_options(tessarine_assets PRIVATE -Os)
+# heartbeat round trip measure the same as with -O3 (bench/server_bench.cpp). Nothing in it asks a
+# type at run time, so it carries no type information (about 12 KB of the executable: a name and a
+# record for each class with virtual functions and each callable that a std::function holds);
+# thrown exceptions keep theirs. The tests link this same code.
+target_compile_options(tessarine_core PRIVATE -Os -fno-rtti)
+target_compile_options(tessarine_assets PRIVATE -Os -fno-rtti)
 target_include_directories(tessarine_core PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_compile_definitions(tessarine_core PUBLIC TESSARINE_WEB_ADDRESS="${TESSARINE_WEB_ADDRESS}"
                                                    TESSARINE_VERSION="${TESSARINE_VERSION}")
@@ -38,7 +40,7 @@ configure_file("${CMAKE_SOURCE_DIR}/src/main/resources.rc.in" "${CMAKE_BINARY_DI
                @ONLY)
 add_executable(Tessarine WIN32 src/main/main_win.cpp "${CMAKE_BINARY_DIR}/generated/resources.rc")
 target_link_libraries(Tessarine PRIVATE tessarine_core)
-target_compile_options(Tessarine PRIVATE -Os)
+target_compile_options(Tessarine PRIVATE -Os -fno-rtti)
 # Without unreferenced sections and without symbols. Code stays whole: every function has an unwind
 # entry in .pdata, which the linker keeps, and with it the function.
 target_link_options(Tessarine PRIVATE -municode -mwindows -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
