@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/product.h"
 #include "support/harness.h"
 #include "support/installed_state.h"
 #include "support/uninstall_fixture.h"
@@ -73,17 +74,6 @@ std::vector<std::string> flagged(const std::vector<std::wstring>& lines) {
     return found;
 }
 
-// The removal copies in the temporary folder.
-std::vector<std::string> removal_copies(const fs::path& temp) {
-    std::vector<std::string> copies;
-    std::error_code error;
-    for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error)) {
-        std::string name = narrow(it->path().filename().native());
-        if (name.starts_with("TessarineRemoval-")) copies.push_back(name);
-    }
-    return copies;
-}
-
 TEST_F(SelfRemovalWatch, SelfRemovalByACopyStartsNoDeletingCommandAndLeavesNothing) {
     // The silent course removes at once, the page course once its page has closed.
     for (const bool page : {false, true}) {
@@ -127,8 +117,9 @@ TEST_F(SelfRemovalWatch, SelfRemovalByACopyStartsNoDeletingCommandAndLeavesNothi
         // only ends.
         const std::string temp = narrow(sandbox_.temp.native());
         EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
-            return line.starts_with(temp + "\\TessarineRemoval-") &&
-                   line.contains(".exe --remove-after-exit ");
+            return line.starts_with(temp + "\\" +
+                                    std::string(product::kRemovalCopyPrefix.text())) &&
+                   line.contains(".exe " + std::string(product::kRemovalCopyOption.text()) + " ");
         })) << testing::PrintToString(lines);
         EXPECT_THAT(lines, testing::Contains(testing::EndsWith("\\cmd.exe /c exit")));
         std::this_thread::sleep_until(ended + 5s);

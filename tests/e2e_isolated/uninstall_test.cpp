@@ -170,6 +170,9 @@ protected:
             EXPECT_TRUE(eventually([&] { return removed(program); }, 8s))
                 << narrow(program.native());
         }
+        // Nor a copy of the program still removing, or its file in TEMP.
+        EXPECT_TRUE(eventually([&] { return removal_copies(sandbox_.temp).empty(); }, 15s))
+            << testing::PrintToString(removal_copies(sandbox_.temp));
     }
 
     // Runs the program in the sandbox's environment, changed by `changes`, in `working_folder`

@@ -72,9 +72,55 @@ Sandbox::Sandbox(std::string_view name) {
     }
 }
 
+namespace {
+
+// One pass over the tree: every entry that can go now, each folder's entries before the folder.
+void remove_entries(const std::wstring& path, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    }
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring_view name = found.cFileName;
+                if (name == L"." || name == L"..") continue;
+                remove_entries(path + L"\\" + found.cFileName, found.dwFileAttributes);
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+    }
+    if (folder) {
+        RemoveDirectoryW(path.c_str());
+    } else {
+        DeleteFileW(path.c_str());
+    }
+}
+
+}  // namespace
+
+bool remove_tree(const fs::path& root, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const DWORD attributes = GetFileAttributesW(root.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD error = GetLastError();
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        }
+        remove_entries(root.native(), attributes);
+        if (GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
 Sandbox::~Sandbox() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    if (!remove_tree(root, 10s)) {
+        std::fprintf(stderr, "the sandbox %ls stays: something in it is still in use\n",
+                     root.c_str());
+    }
 }
 
 Environment Sandbox::environment() const {

@@ -26,8 +26,14 @@ fs::path tessarine_exe();
 // install lands; empty when the shell names none.
 fs::path shell_desktop();
 
+// Removes the tree at `root` without entering a link (a junction or a symbolic link goes as the
+// link alone), trying again every 100 ms while a file in it is still open or waits for its last
+// handle to close, for at most `patience`. Gives whether the tree is gone. libstdc++'s remove_all
+// spins without end on a folder that holds such a file under Wine.
+bool remove_tree(const fs::path& root, std::chrono::milliseconds patience);
+
 // A per-test folder with its own LOCALAPPDATA, APPDATA, USERPROFILE (with Desktop and Documents)
-// and TEMP. Removed when the test ends.
+// and TEMP. Removed when the test ends (remove_tree, for up to ten seconds).
 struct Sandbox {
     explicit Sandbox(std::string_view name);
     ~Sandbox();

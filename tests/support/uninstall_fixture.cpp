@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/product.h"
 #include "support/stand_in_log.h"
 
 namespace tessarine::test {
@@ -132,6 +133,16 @@ std::vector<std::string> tree_state(const fs::path& folder) {
     if (error) state.push_back("<listing failed: " + error.message() + ">");
     std::ranges::sort(state);
     return state;
+}
+
+std::vector<std::string> removal_copies(const fs::path& temp) {
+    std::vector<std::string> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error)) {
+        std::string name = narrow(it->path().filename().native());
+        if (name.starts_with(product::kRemovalCopyPrefix.text())) copies.push_back(name);
+    }
+    return copies;
 }
 
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

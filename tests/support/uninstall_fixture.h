@@ -50,6 +50,10 @@ std::vector<std::string> missing(const std::vector<fs::path>& paths);
 // of each larger one: the state of a tree.
 std::vector<std::string> tree_state(const fs::path& folder);
 
+// The names of the uninstall's copies of the program in `temp` (TessarineRemoval-*), which go once
+// each copy has done its removal and ended.
+std::vector<std::string> removal_copies(const fs::path& temp);
+
 // Polls `done` every 100 ms until it holds or `timeout` has passed. Gives its last answer.
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
