@@ -5,7 +5,9 @@
 # is made once with wineboot and then given the test stand-ins at the paths where the program looks
 # for Edge and PowerShell. In a prefix whose name ends in "_noedge", or with TESSARINE_WINE_NO_EDGE=1,
 # no Edge is there at all.
-set -euo pipefail
+set -Eeuo pipefail
+# A step that fails ends the script; say which, since the program's own output says nothing then.
+trap 'echo "wine-run.sh: line $LINENO: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 
 build_dir=$(cd "$1" && pwd)
 shift
