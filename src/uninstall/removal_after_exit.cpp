@@ -29,8 +29,8 @@ bool deletable(const Path& file, host::Files& files) {
 
 RemovalAfterExit removal_of(const SelfRemovalPlan& plan) {
     RemovalAfterExit removal;
-    for (const RemovalFile& file : plan.files) removal.files.emplace_back(file.path);
-    if (plan.folder) removal.folder = Path(*plan.folder);
+    for (const RemovalFile& file : plan.files) removal.files.push_back(file.path);
+    removal.folder = plan.folder;
     return removal;
 }
 

@@ -25,10 +25,10 @@ constexpr auto kSetAsidePause = std::chrono::milliseconds(100);
 constexpr auto kProgramEndWait = std::chrono::seconds(60);
 
 host::Result<std::optional<Path>> set_aside_retrying(const RemovalFile& file, host::Files& files) {
-    host::Result<std::optional<Path>> aside = set_aside(Path(file.path), file.product_file, files);
+    host::Result<std::optional<Path>> aside = set_aside(file.path, file.product_file, files);
     for (int tries = 1; !aside && tries < kSetAsideTries; ++tries) {
         std::this_thread::sleep_for(kSetAsidePause);
-        aside = set_aside(Path(file.path), file.product_file, files);
+        aside = set_aside(file.path, file.product_file, files);
     }
     return aside;
 }
@@ -90,7 +90,7 @@ SelfRemovalPlan set_aside_own_files(host::Machine& machine, const RecordedInstal
         // The recorded install's files go, whichever copy of the program runs the uninstall; the
         // running copy is among them only when it is the installed program.
         sweep_leftovers(*recorded.folder, files);
-        plan = plan_recorded_removal(recorded.folder->native());
+        plan = plan_recorded_removal(*recorded.folder);
     } else {
         // No install to remove: the running copy removes itself, with its folder's files when the
         // folder's name says it is an install folder.
@@ -102,7 +102,7 @@ SelfRemovalPlan set_aside_own_files(host::Machine& machine, const RecordedInstal
         const Path folder = program->parent();
         // What an earlier removal or install left here goes first; this removal's own follow.
         if (!folder.empty()) sweep_leftovers(folder, files);
-        plan = plan_self_removal(program->native(), folder.native());
+        plan = plan_self_removal(*program, folder);
     }
     // Each file to delete is renamed to a name of this removal's own first.
     return set_aside_files(
@@ -110,13 +110,13 @@ SelfRemovalPlan set_aside_own_files(host::Machine& machine, const RecordedInstal
         [&files](const RemovalFile& file) -> SetAsideOutcome {
             host::Result<std::optional<Path>> aside = set_aside_retrying(file, files);
             if (!aside) {
-                host::log_step("set aside " + utf8_from_wide(file.path), "left in place",
+                host::log_step("set aside " + file.path.text(), "left in place",
                                aside.error().text());
                 return {SetAsideOutcome::Kind::not_renamed};
             }
             if (!*aside) return {SetAsideOutcome::Kind::not_there};
-            host::log_step("set aside " + utf8_from_wide(file.path), "ok", (*aside)->text());
-            return {SetAsideOutcome::Kind::renamed, (*aside)->native()};
+            host::log_step("set aside " + file.path.text(), "ok", (*aside)->text());
+            return {SetAsideOutcome::Kind::renamed, **aside};
         });
 }
 

@@ -13,15 +13,11 @@ constexpr std::string_view kDelay = "ping 127.0.0.1 -n 3 > NUL";
 constexpr int kFirstRetryPings = 2;
 constexpr int kLastRetryPings = 8;
 
-std::wstring in_folder(std::wstring_view folder, std::wstring_view name) {
-    return std::wstring(folder).append(L"\\").append(name);
-}
-
 // Adds the variable and gives the text that refers to it, in double quotes.
 std::string reference(SelfRemovalCommand& command, std::string_view stem, std::string_view suffix,
-                      const std::wstring& value) {
+                      const Path& value) {
     std::string name = std::string(stem) + "_" + std::string(suffix);
-    command.variables.push_back({wide_from_utf8(name), value});
+    command.variables.push_back({wide_from_utf8(name), value.native()});
     return "\"%" + name + "%\"";
 }
 
@@ -41,32 +37,32 @@ SelfRemovalForm choose_self_removal_form(std::string_view folder_text_utf8) {
     return SelfRemovalForm::program_only;
 }
 
-SelfRemovalPlan plan_self_removal(std::wstring_view program, std::wstring_view folder) {
+SelfRemovalPlan plan_self_removal(const Path& program, const Path& folder) {
     SelfRemovalPlan plan;
-    plan.files.push_back({std::wstring(program), product::kProgramFile.wtext()});
-    if (choose_self_removal_form(utf8_from_wide(folder)) == SelfRemovalForm::program_only) {
+    plan.files.push_back({program, product::kProgramFile.wtext()});
+    if (choose_self_removal_form(folder.text()) == SelfRemovalForm::program_only) {
         return plan;
     }
     // A setup program under another name in an install folder removes Tessarine.exe as well; file
     // names compare without regard to case.
-    std::wstring installed = in_folder(folder, product::kProgramFile.wtext());
-    if (!same_windows_path(Path(program), Path(installed), LetterCase::ignore)) {
+    Path installed = folder / product::kProgramFile.wtext();
+    if (!same_windows_path(program, installed, LetterCase::ignore)) {
         plan.files.push_back({std::move(installed), product::kProgramFile.wtext()});
     }
     for (std::wstring_view file : {product::kIconFile.wtext(), product::kLoaderFile.wtext()}) {
-        plan.files.push_back({in_folder(folder, file), file});
+        plan.files.push_back({folder / file, file});
     }
-    plan.folder = std::wstring(folder);
+    plan.folder = folder;
     return plan;
 }
 
-SelfRemovalPlan plan_recorded_removal(std::wstring_view install_folder) {
+SelfRemovalPlan plan_recorded_removal(const Path& install_folder) {
     SelfRemovalPlan plan;
     for (std::wstring_view file : {product::kProgramFile.wtext(), product::kIconFile.wtext(),
                                    product::kLoaderFile.wtext()}) {
-        plan.files.push_back({in_folder(install_folder, file), file});
+        plan.files.push_back({install_folder / file, file});
     }
-    plan.folder = std::wstring(install_folder);
+    plan.folder = install_folder;
     return plan;
 }
 
@@ -92,7 +88,7 @@ SelfRemovalPlan set_aside_files(SelfRemovalPlan plan, const SetAside& set_aside)
 void merge_self_removal_plans(SelfRemovalPlan& plan, SelfRemovalPlan later) {
     for (RemovalFile& file : later.files) plan.files.push_back(std::move(file));
     if (!plan.folder) plan.folder = std::move(later.folder);
-    for (std::wstring& file : later.left_in_place) plan.left_in_place.push_back(std::move(file));
+    for (Path& file : later.left_in_place) plan.left_in_place.push_back(std::move(file));
 }
 
 SelfRemovalCommand build_self_removal_command(const SelfRemovalPlan& plan, std::string_view stem) {

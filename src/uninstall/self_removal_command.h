@@ -37,6 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/path.h"
+
 namespace tessarine {
 
 enum class SelfRemovalForm {
@@ -54,18 +56,18 @@ SelfRemovalForm choose_self_removal_form(std::string_view folder_text_utf8);
 
 // One file that the removal deletes.
 struct RemovalFile {
-    std::wstring path;
+    Path path;
     // Which of the install's files it is (Tessarine.exe for the running program, whatever its
     // name), for the name it takes when it is set aside.
     std::wstring_view product_file;
 };
 
 struct SelfRemovalPlan {
-    std::vector<RemovalFile> files;      // deleted in this order
-    std::optional<std::wstring> folder;  // removed last when empty; the full form only
+    std::vector<RemovalFile> files;  // deleted in this order
+    std::optional<Path> folder;      // removed last when empty; the full form only
     // Files that could not be set aside and stay under their own names: named in the log and on
     // the page, never deleted by the command.
-    std::vector<std::wstring> left_in_place;
+    std::vector<Path> left_in_place;
 };
 
 // What the removal of the install recorded in `install_folder` deletes, whichever copy of the
@@ -73,7 +75,7 @@ struct SelfRemovalPlan {
 // WebView2Loader.dll, and the folder itself when nothing else is left in it. The running copy is
 // among them only when it is that folder's Tessarine.exe; a downloaded setup that runs the
 // uninstall stays.
-SelfRemovalPlan plan_recorded_removal(std::wstring_view install_folder);
+SelfRemovalPlan plan_recorded_removal(const Path& install_folder);
 
 // Adds what `later` set aside and left to `plan`, for a second uninstall in one session.
 void merge_self_removal_plans(SelfRemovalPlan& plan, SelfRemovalPlan later);
@@ -81,13 +83,13 @@ void merge_self_removal_plans(SelfRemovalPlan& plan, SelfRemovalPlan later);
 // What the removal of `program` (the running program's full path) in `folder` (its parent, empty
 // when it has none) deletes: the program; in the full form also the folder's Tessarine.exe (when
 // that is not the program), Tessarine.ico and WebView2Loader.dll, and the folder itself.
-SelfRemovalPlan plan_self_removal(std::wstring_view program, std::wstring_view folder);
+SelfRemovalPlan plan_self_removal(const Path& program, const Path& folder);
 
 // How setting a file of the plan aside went: renamed to `path`, not renamed (it stays under its own
 // name), or not there (or a folder).
 struct SetAsideOutcome {
     enum class Kind { renamed, not_renamed, not_there } kind = Kind::not_renamed;
-    std::wstring path;  // the new name, when renamed
+    Path path;  // the new name, when renamed
 };
 using SetAside = std::function<SetAsideOutcome(const RemovalFile&)>;
 

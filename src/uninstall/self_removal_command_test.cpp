@@ -34,7 +34,7 @@ std::string expanded(const SelfRemovalCommand& command) {
 
 SelfRemovalCommand command_for(std::string_view program, std::string_view folder) {
     return build_self_removal_command(
-        plan_self_removal(wide_from_utf8(program), wide_from_utf8(folder)), kStem);
+        plan_self_removal(Path::from_text(program), Path::from_text(folder)), kStem);
 }
 
 struct CommandCase {
@@ -130,30 +130,30 @@ TEST(SelfRemovalCommand, PathsGoInVariablesNamedByTheStem) {
 }
 
 TEST(SelfRemovalCommand, PlanNamesWhichProductFileEachOneIs) {
-    SelfRemovalPlan plan = plan_self_removal(LR"(C:\Programs\Tessarine\TessarineSetup.exe)",
-                                             LR"(C:\Programs\Tessarine)");
+    SelfRemovalPlan plan = plan_self_removal(Path(LR"(C:\Programs\Tessarine\TessarineSetup.exe)"),
+                                             Path(LR"(C:\Programs\Tessarine)"));
     ASSERT_EQ(plan.files.size(), 4u);
     EXPECT_EQ(plan.files[0].product_file, L"Tessarine.exe") << "the running program";
-    EXPECT_EQ(plan.files[1].path, LR"(C:\Programs\Tessarine\Tessarine.exe)");
+    EXPECT_EQ(plan.files[1].path, Path(LR"(C:\Programs\Tessarine\Tessarine.exe)"));
     EXPECT_EQ(plan.files[1].product_file, L"Tessarine.exe");
     EXPECT_EQ(plan.files[2].product_file, L"Tessarine.ico");
     EXPECT_EQ(plan.files[3].product_file, L"WebView2Loader.dll");
-    EXPECT_EQ(plan.folder, LR"(C:\Programs\Tessarine)");
+    EXPECT_EQ(plan.folder, Path(LR"(C:\Programs\Tessarine)"));
 }
 
 TEST(SelfRemovalCommand, TheRecordedInstallGoesWhateverTheFoldersName) {
     for (const wchar_t* folder : {LR"(D:\Apps)", LR"(C:\Users\u\AppData\Local\Programs\Tessarine)",
                                   LR"(\\server\share\T2)"}) {
         SCOPED_TRACE(utf8_from_wide(folder));
-        const SelfRemovalPlan plan = plan_recorded_removal(folder);
+        const SelfRemovalPlan plan = plan_recorded_removal(Path(folder));
         ASSERT_EQ(plan.files.size(), 3u);
         const std::wstring base(folder);
-        EXPECT_EQ(plan.files[0].path, base + L"\\Tessarine.exe");
+        EXPECT_EQ(plan.files[0].path, Path(base + L"\\Tessarine.exe"));
         EXPECT_EQ(plan.files[0].product_file, L"Tessarine.exe");
-        EXPECT_EQ(plan.files[1].path, base + L"\\Tessarine.ico");
-        EXPECT_EQ(plan.files[2].path, base + L"\\WebView2Loader.dll");
+        EXPECT_EQ(plan.files[1].path, Path(base + L"\\Tessarine.ico"));
+        EXPECT_EQ(plan.files[2].path, Path(base + L"\\WebView2Loader.dll"));
         EXPECT_EQ(plan.files[2].product_file, L"WebView2Loader.dll");
-        EXPECT_EQ(plan.folder, base);
+        EXPECT_EQ(plan.folder, Path(base));
         EXPECT_TRUE(plan.left_in_place.empty());
     }
 }
@@ -162,27 +162,27 @@ TEST(SelfRemovalCommand, FilesAreSetAsideFirstAndThoseNotThereAreDropped) {
     // The program and the icon are set aside, the loader cannot be renamed, and the installed
     // Tessarine.exe is not there.
     const SelfRemovalPlan plan =
-        plan_self_removal(LR"(C:\T\Tessarine\Setup.exe)", LR"(C:\T\Tessarine)");
-    std::vector<std::wstring> asked;
+        plan_self_removal(Path(LR"(C:\T\Tessarine\Setup.exe)"), Path(LR"(C:\T\Tessarine)"));
+    std::vector<Path> asked;
     const SelfRemovalPlan trimmed =
         set_aside_files(plan, [&](const RemovalFile& file) -> SetAsideOutcome {
             asked.push_back(file.path);
             if (file.product_file == L"WebView2Loader.dll") {
                 return {SetAsideOutcome::Kind::not_renamed};
             }
-            if (file.path == LR"(C:\T\Tessarine\Tessarine.exe)") {
+            if (file.path == Path(LR"(C:\T\Tessarine\Tessarine.exe)")) {
                 return {SetAsideOutcome::Kind::not_there};
             }
-            return {SetAsideOutcome::Kind::renamed, file.path + L".0.tessarine-old"};
+            return {SetAsideOutcome::Kind::renamed, Path(file.path.native() + L".0.tessarine-old")};
         });
-    EXPECT_EQ(asked, (std::vector<std::wstring>{LR"(C:\T\Tessarine\Setup.exe)",
-                                                LR"(C:\T\Tessarine\Tessarine.exe)",
-                                                LR"(C:\T\Tessarine\Tessarine.ico)",
-                                                LR"(C:\T\Tessarine\WebView2Loader.dll)"}));
+    EXPECT_EQ(asked, (std::vector<Path>{Path(LR"(C:\T\Tessarine\Setup.exe)"),
+                                        Path(LR"(C:\T\Tessarine\Tessarine.exe)"),
+                                        Path(LR"(C:\T\Tessarine\Tessarine.ico)"),
+                                        Path(LR"(C:\T\Tessarine\WebView2Loader.dll)")}));
     ASSERT_EQ(trimmed.files.size(), 2u);
     EXPECT_EQ(trimmed.files[0].product_file, L"Tessarine.exe") << "the running program";
     EXPECT_EQ(trimmed.left_in_place,
-              std::vector<std::wstring>{LR"(C:\T\Tessarine\WebView2Loader.dll)"});
+              std::vector<Path>{Path(LR"(C:\T\Tessarine\WebView2Loader.dll)")});
     const std::string text = expanded(build_self_removal_command(trimmed, kStem));
     EXPECT_EQ(text.substr(0, text.find(" & (if exist ")),
               "ping 127.0.0.1 -n 3 > NUL & del /F /Q "
@@ -190,15 +190,16 @@ TEST(SelfRemovalCommand, FilesAreSetAsideFirstAndThoseNotThereAreDropped) {
               "\"C:\\T\\Tessarine\\Tessarine.ico.0.tessarine-old\" & rmdir /Q \"C:\\T\\Tessarine\"");
 
     // Nothing set aside, everything left in place: only the folder, when it is empty.
-    SelfRemovalPlan none{.folder = L"C:\\F", .left_in_place = {L"C:\\F\\Tessarine.exe"}};
+    SelfRemovalPlan none{.folder = Path(L"C:\\F"),
+                         .left_in_place = {Path(L"C:\\F\\Tessarine.exe")}};
     EXPECT_EQ(expanded(build_self_removal_command(none, kStem)),
               "ping 127.0.0.1 -n 3 > NUL & rmdir /Q \"C:\\F\"");
 }
 
 TEST(SelfRemovalCommand, RetriesWaitOnlyWhileAFileIsLeft) {
     SelfRemovalPlan plan{
-        .files = {{L"C:\\F\\a", L"Tessarine.exe"}, {L"C:\\F\\b", L"Tessarine.ico"}},
-        .folder = L"C:\\F"};
+        .files = {{Path(L"C:\\F\\a"), L"Tessarine.exe"}, {Path(L"C:\\F\\b"), L"Tessarine.ico"}},
+        .folder = Path(L"C:\\F")};
     std::string expected =
         R"(ping 127.0.0.1 -n 3 > NUL & del /F /Q "C:\F\a" & del /F /Q "C:\F\b" & rmdir /Q "C:\F")";
     // Eight tries, waiting one to seven seconds between them: about thirty seconds in all.
@@ -210,13 +211,13 @@ TEST(SelfRemovalCommand, RetriesWaitOnlyWhileAFileIsLeft) {
     EXPECT_EQ(expanded(build_self_removal_command(plan, kStem)), expected);
 
     SelfRemovalPlan merged = plan;
-    merge_self_removal_plans(merged, {.files = {{L"C:\\F\\c", L"Tessarine.exe"}},
-                                      .folder = L"C:\\F",
-                                      .left_in_place = {L"C:\\F\\WebView2Loader.dll"}});
+    merge_self_removal_plans(merged, {.files = {{Path(L"C:\\F\\c"), L"Tessarine.exe"}},
+                                      .folder = Path(L"C:\\F"),
+                                      .left_in_place = {Path(L"C:\\F\\WebView2Loader.dll")}});
     ASSERT_EQ(merged.files.size(), 3u);
-    EXPECT_EQ(merged.files[2].path, L"C:\\F\\c");
-    EXPECT_EQ(merged.folder, L"C:\\F");
-    EXPECT_EQ(merged.left_in_place, std::vector<std::wstring>{L"C:\\F\\WebView2Loader.dll"});
+    EXPECT_EQ(merged.files[2].path, Path(L"C:\\F\\c"));
+    EXPECT_EQ(merged.folder, Path(L"C:\\F"));
+    EXPECT_EQ(merged.left_in_place, std::vector<Path>{Path(L"C:\\F\\WebView2Loader.dll")});
 }
 
 TEST(SelfRemovalCommand, FormChoiceEdges) {

@@ -57,9 +57,7 @@ struct UninstallSession final : UninstallWork, PageSite {
         // Set aside now, not when the page closes: an install made while the page stays open keeps
         // its files.
         SelfRemovalPlan aside = set_aside_own_files(machine, recorded);
-        for (const std::wstring& file : aside.left_in_place) {
-            outcome.in_use.push_back(utf8_from_wide(file));
-        }
+        for (const Path& file : aside.left_in_place) outcome.in_use.push_back(file.text());
         merge_self_removal_plans(removal, std::move(aside));
         uninstall_done = true;
         return outcome;
