@@ -377,9 +377,12 @@ TEST_F(Uninstall, AFileThatCannotBeSetAsideStaysInPlaceUnderItsName) {
     for (const char* file : {"Tessarine.exe", "WebView2Loader.dll"}) {
         const std::string set_aside = "set aside " + narrow((folder / file).native()) + "\tok\t" +
                                       narrow((folder / file).native()) + ".";
-        EXPECT_TRUE(std::ranges::any_of(steps, [&](const std::string& step) {
-            return step.starts_with(set_aside) && step.ends_with(".tessarine-old");
-        })) << file << ": " << testing::PrintToString(steps);
+        EXPECT_TRUE(std::ranges::any_of(steps,
+                                        [&](const std::string& step) {
+                                            return step.starts_with(set_aside) &&
+                                                   step.ends_with(".tessarine-old");
+                                        }))
+            << file << ": " << testing::PrintToString(steps);
     }
     EXPECT_THAT(steps, testing::Contains(testing::StartsWith(
                            "set aside " + narrow((folder / "Tessarine.ico").native()) +
