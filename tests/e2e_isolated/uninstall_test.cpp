@@ -361,28 +361,32 @@ TEST_F(Uninstall, SelfRemovalSweepsTheFoldersLeftoversAndNothingElse) {
 TEST_F(Uninstall, AFileThatCannotBeSetAsideStaysInPlaceUnderItsName) {
     fs::path program = install_program(sandbox_);
     fs::path folder = program.parent_path();
-    // Open without FILE_SHARE_DELETE, the icon can be neither renamed nor deleted. The delayed
-    // command never deletes by a product file's own name, so it stays, also once it is free.
+    // Open without FILE_SHARE_DELETE, the icon can be neither renamed nor deleted. The removal
+    // after the program's end never deletes by a product file's own name, so it stays, also once
+    // it is free.
     HANDLE held = CreateFileW((folder / "Tessarine.ico").c_str(), GENERIC_READ, FILE_SHARE_READ,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
     const fs::path log = sandbox_.root / "uninstall.log";
     EXPECT_EQ(run(program, {L"--uninstall", L"--keep-boards", L"--log", log.native()}), 0u);
-    std::vector<std::string> names;
-    for (const std::string& entry : tree_state(folder)) {
-        names.push_back(entry.substr(0, std::min(entry.find(" = "), entry.find(" ("))));
-    }
     CloseHandle(held);
-    ASSERT_EQ(names.size(), 3u) << testing::PrintToString(names);
-    EXPECT_TRUE(names[0].starts_with("Tessarine.exe.") && names[0].ends_with(".tessarine-old"))
-        << names[0];
-    EXPECT_EQ(names[1], "Tessarine.ico") << "kept its name";
-    EXPECT_TRUE(names[2].starts_with("WebView2Loader.dll.") && names[2].ends_with(".tessarine-old"))
-        << names[2];
-    EXPECT_THAT(read_file(log).value_or(""),
-                HasSubstr("\tset aside " + narrow((folder / "Tessarine.ico").native()) +
-                          "\tleft in place\t"));
+    // The other two went by names of this removal's own, which the log gives: the removal begins
+    // at the program's end, so the folder may hold them no longer.
+    const std::vector<std::string> steps = steps_of(log);
+    for (const char* file : {"Tessarine.exe", "WebView2Loader.dll"}) {
+        const std::string set_aside = "set aside " + narrow((folder / file).native()) + "\tok\t" +
+                                      narrow((folder / file).native()) + ".";
+        EXPECT_TRUE(std::ranges::any_of(steps,
+                                        [&](const std::string& step) {
+                                            return step.starts_with(set_aside) &&
+                                                   step.ends_with(".tessarine-old");
+                                        }))
+            << file << ": " << testing::PrintToString(steps);
+    }
+    EXPECT_THAT(steps, testing::Contains(testing::StartsWith(
+                           "set aside " + narrow((folder / "Tessarine.ico").native()) +
+                           "\tleft in place\t")));
 
     EXPECT_TRUE(eventually([&] { return tree_state(folder).size() == 1; }, 8s))
         << "left: " << testing::PrintToString(tree_state(folder));
