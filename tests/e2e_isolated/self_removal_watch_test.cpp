@@ -27,16 +27,6 @@ namespace {
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-// The log's lines without their times.
-std::vector<std::string> steps_of(const fs::path& log) {
-    std::vector<std::string> steps;
-    for (std::string line : read_lines(log)) {
-        if (line.ends_with('\r')) line.pop_back();
-        steps.push_back(line.substr(line.find('\t') + 1));
-    }
-    return steps;
-}
-
 class SelfRemovalWatch : public testing::Test {
 protected:
     Sandbox sandbox_{"removal-watch"};

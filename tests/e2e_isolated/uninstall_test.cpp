@@ -201,16 +201,6 @@ protected:
     std::vector<fs::path> spare_programs_;
 };
 
-// The log's lines without their times.
-std::vector<std::string> steps_of(const fs::path& log) {
-    std::vector<std::string> steps;
-    for (std::string line : read_lines(log)) {
-        if (line.ends_with('\r')) line.pop_back();
-        steps.push_back(line.substr(line.find('\t') + 1));
-    }
-    return steps;
-}
-
 TEST_F(Uninstall, SilentKeepBoardsRemovesTheInstallationButNotTheBoards) {
     // --silent with --uninstall is the same course as --keep-boards: the same effects and log.
     std::vector<std::vector<std::string>> logs;

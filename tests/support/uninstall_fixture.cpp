@@ -135,6 +135,15 @@ std::vector<std::string> tree_state(const fs::path& folder) {
     return state;
 }
 
+std::vector<std::string> steps_of(const fs::path& log) {
+    std::vector<std::string> steps;
+    for (std::string line : read_lines(log)) {
+        if (line.ends_with('\r')) line.pop_back();
+        steps.push_back(line.substr(line.find('\t') + 1));
+    }
+    return steps;
+}
+
 std::vector<std::string> removal_copies(const fs::path& temp) {
     std::vector<std::string> copies;
     std::error_code error;

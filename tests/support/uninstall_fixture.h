@@ -50,6 +50,9 @@ std::vector<std::string> missing(const std::vector<fs::path>& paths);
 // of each larger one: the state of a tree.
 std::vector<std::string> tree_state(const fs::path& folder);
 
+// The lines of the log at `log` without their times: "step\tresult[\tdetail]".
+std::vector<std::string> steps_of(const fs::path& log);
+
 // The names of the uninstall's copies of the program in `temp` (TessarineRemoval-*), which go once
 // each copy has done its removal and ended.
 std::vector<std::string> removal_copies(const fs::path& temp);
