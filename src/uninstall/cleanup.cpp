@@ -151,6 +151,12 @@ std::optional<WipeReport> perform_clean_uninstall_cleanup(host::Machine& machine
         host::log_tool_run(
             "reg delete HKCU\\" + utf8_from_wide(key),
             machine.processes.run_tool(host::reg_path(), arguments, host::ToolWindow::shown));
+        // A key that the tool left (it did not start, or did not delete) goes by the registry's
+        // own call, so that no entry outlives an uninstall that ends as done.
+        if (machine.registry.list_values(key, [](std::wstring_view) {})) {
+            host::log_step("delete HKCU\\" + utf8_from_wide(key), machine.registry.delete_key(key),
+                           "ok, as reg left it");
+        }
     }
     // Explorer drops the file type's icon and open command at once rather than at its next start.
     machine.shell.announce_association_change();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/product.h"
 #include "base/text.h"
 #include "storage/settings.h"
 #include "support/course_fixture.h"
@@ -169,6 +170,43 @@ TEST(CleanupOfARecord, TheWipeTakesTheRecordedFolderOrTheDefaultAndNothingForAnU
                   (std::vector<std::wstring>{
                       L"delete", L"HKCU\\" + std::wstring(product::kUninstallKey.wtext()), L"/f"}));
         EXPECT_EQ(machine.integration.refreshes, 1) << "Explorer is told once";
+    }
+}
+
+// The registry keys go with the registry tool; a key that the tool left, because it did not start
+// or did not delete, goes by the registry's own call, and the log says so. A key the tool took is
+// not asked for again.
+TEST(CleanupOfTheKeys, AKeyThatTheRegistryToolLeftGoesByTheRegistrysOwnCall) {
+    const std::wstring_view keys[] = {product::kUninstallKey.wtext(), product::kFileTypeKey.wtext(),
+                                      product::kFileClassKey.wtext()};
+    test::LogCapture log{L"cleanup-keys"};
+    for (const bool tool_deletes : {false, true}) {
+        SCOPED_TRACE(tool_deletes ? "the tool deletes" : "the tool does not start");
+        test::MemoryMachine machine(
+            Path(LR"(C:\Users\u\AppData\Local\Programs\Tessarine\Tessarine.exe)"));
+        for (std::wstring_view key : keys) {
+            ASSERT_TRUE(machine.integration.write(key, L"", {.text = L"x"}));
+        }
+        if (tool_deletes) {
+            machine.processes.answer = [&](const test::MemoryProcesses::Started& start) {
+                const std::wstring key = start.arguments.at(1).substr(std::size("HKCU\\") - 1);
+                (void)machine.integration.delete_key(key);
+                return host::Result<host::ToolRun>(host::ToolRun{});
+            };
+        }
+        const std::size_t before = log.lines().size();
+
+        (void)perform_clean_uninstall_cleanup(machine.machine, false, BoardCount::when_logging);
+        EXPECT_EQ(machine.processes.started.size(), 3u) << "the tool runs for each key";
+        const std::vector<test::LogCapture::Line> lines = log.lines_after(before);
+        for (std::wstring_view key : keys) {
+            EXPECT_FALSE(machine.integration.list_values(key, [](std::wstring_view) {}))
+                << utf8_from_wide(key);
+            const test::LogCapture::Line by_the_call{"delete HKCU\\" + utf8_from_wide(key),
+                                                     "ok, as reg left it"};
+            EXPECT_EQ(std::ranges::find(lines, by_the_call) != lines.end(), !tool_deletes)
+                << by_the_call.step;
+        }
     }
 }
 
