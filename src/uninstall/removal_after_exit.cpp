@@ -34,8 +34,8 @@ RemovalAfterExit removal_of(const SelfRemovalPlan& plan) {
     return removal;
 }
 
-std::vector<CommandVariable> removal_variables(const RemovalAfterExit& removal) {
-    std::vector<CommandVariable> variables;
+std::vector<host::EnvironmentVariable> removal_variables(const RemovalAfterExit& removal) {
+    std::vector<host::EnvironmentVariable> variables;
     for (std::size_t i = 0; i < removal.files.size(); ++i) {
         variables.push_back({variable_name(std::to_string(i + 1)), removal.files[i].native()});
     }

@@ -35,7 +35,7 @@ inline constexpr std::string_view kRemovalVariableStem = "TESSARINE_REMOVE";
 RemovalAfterExit removal_of(const SelfRemovalPlan& plan);
 
 // The variables that carry `removal` to the copy: the stem with "_1", "_2"... and "_DIR".
-std::vector<CommandVariable> removal_variables(const RemovalAfterExit& removal);
+std::vector<host::EnvironmentVariable> removal_variables(const RemovalAfterExit& removal);
 
 // The removal that the variables carry, read through `variable` (a variable's value, or nothing
 // when it is not set): the files from "_1" on up to the first missing or empty one.

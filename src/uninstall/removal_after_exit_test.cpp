@@ -33,7 +33,7 @@ public:
 TEST(RemovalVariables, CarryTheFilesAndTheFolderToTheCopy) {
     const RemovalAfterExit removal{{kProgram, kIcon}, Path(kFolder)};
     std::map<std::wstring, std::wstring, std::less<>> environment;
-    for (const CommandVariable& variable : removal_variables(removal)) {
+    for (const host::EnvironmentVariable& variable : removal_variables(removal)) {
         environment[variable.name] = variable.value;
     }
     EXPECT_THAT(environment, ElementsAre(testing::Pair(L"TESSARINE_REMOVE_1", kProgram.native()),

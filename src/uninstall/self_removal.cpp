@@ -50,12 +50,8 @@ std::expected<Path, std::string> start_removal_copy(host::Machine& machine,
     host::Result<Path> copy = host::write_new_file_in(*temp, name_for, *bytes, files);
     if (!copy)
         return std::unexpected("write a copy in " + temp->text() + ": " + copy.error().text());
-    std::vector<host::EnvironmentVariable> environment;
-    for (CommandVariable& variable : removal_variables(removal)) {
-        environment.push_back({std::move(variable.name), std::move(variable.value)});
-    }
     host::Result<> started = machine.processes.start_program_copy(
-        *copy, product::kRemovalCopyOption.wtext(), environment);
+        *copy, product::kRemovalCopyOption.wtext(), removal_variables(removal));
     if (!started) {
         // Gone already when it was opened for deletion on close; otherwise deleted here.
         (void)files.delete_file(*copy);
@@ -66,18 +62,17 @@ std::expected<Path, std::string> start_removal_copy(host::Machine& machine,
 
 // The delayed command of cmd.exe, for when no copy could start.
 void start_delayed_command(host::Processes& processes, const SelfRemovalPlan& plan) {
-    SelfRemovalCommand command =
+    const SelfRemovalCommand command =
         build_self_removal_command(plan, "TESSARINE_" + hex_digits(unique_token(), 16));
     std::string logged = "started: cmd /D /V:OFF /C " + command.text;
-    std::vector<host::EnvironmentVariable> environment;
-    for (CommandVariable& variable : command.variables) {
+    for (const host::EnvironmentVariable& variable : command.variables) {
         logged += "; " + utf8_from_wide(variable.name) + "=" + utf8_from_wide(variable.value);
-        environment.push_back({std::move(variable.name), std::move(variable.value)});
     }
     // Without a command processor the set-aside files stay, for the next install or uninstall
     // in this folder to sweep; the uninstall itself is done.
     host::log_step("self-removal",
-                   processes.start_cmd_detached(wide_from_utf8(command.text), environment), logged);
+                   processes.start_cmd_detached(wide_from_utf8(command.text), command.variables),
+                   logged);
 }
 
 }  // namespace

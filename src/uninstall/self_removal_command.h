@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "base/path.h"
+#include "host/process.h"
 
 namespace tessarine {
 
@@ -100,14 +101,10 @@ using SetAside = std::function<SetAsideOutcome(const RemovalFile&)>;
 // that is not there is dropped.
 SelfRemovalPlan set_aside_files(SelfRemovalPlan plan, const SetAside& set_aside);
 
-struct CommandVariable {
-    std::wstring name;
-    std::wstring value;
-};
-
 struct SelfRemovalCommand {
-    std::string text;                        // ASCII; the paths only as %NAME%
-    std::vector<CommandVariable> variables;  // for cmd's environment, in the order of the text
+    std::string text;  // ASCII; the paths only as %NAME%
+    // For cmd's environment, in the order of the text.
+    std::vector<host::EnvironmentVariable> variables;
 };
 
 // The command for `plan`. The variables are `stem` followed by "_1", "_2"... for the files and

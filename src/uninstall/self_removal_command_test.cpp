@@ -16,7 +16,7 @@ std::string expanded(const SelfRemovalCommand& command) {
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
         bool replaced = false;
-        for (const CommandVariable& variable : command.variables) {
+        for (const host::EnvironmentVariable& variable : command.variables) {
             // Appended piece by piece: "%" + name + "%" sets off a false -Wrestrict in GCC 12.
             std::string reference = "%";
             reference.append(utf8_from_wide(variable.name)).push_back('%');
